@@ -1,0 +1,4 @@
+// Placeholder entry until the engine start-up lands.
+#include <windows.h>
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return 0; }
