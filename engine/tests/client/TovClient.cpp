@@ -1,0 +1,220 @@
+#include "TovClient.h"
+
+#include <cstdio>
+
+namespace tovclient {
+
+const ClientMessages& ClientMessages::Get()
+{
+    static const ClientMessages m = {
+        RegisterWindowMessageA("VEMOMSG_PIMDE_INITIATE"),
+        RegisterWindowMessageA("VEMOMSG_PIMDE_ACK"),
+        RegisterWindowMessageA("VEMOMSG_PIMDE_NAK"),
+        RegisterWindowMessageA("VEMOMSG_PIMDE_REQUEST"),
+        RegisterWindowMessageA("VEMOMSG_PIMDE_NOTIFY"),
+        RegisterWindowMessageA("VEMOMSG_PIMDE_INFO"),
+        RegisterWindowMessageA("VEMOMSG_PIMDE_TERMINATE"),
+    };
+    return m;
+}
+
+static const char kClass[] = "TovTestClientWClass";
+
+TovClient::TovClient()
+{
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = WndProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = kClass;
+        RegisterClassA(&wc);
+        registered = true;
+    }
+    m_wnd = CreateWindowExA(0, kClass, "TovTestClient", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                            nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (m_wnd) SetWindowLongPtrA(m_wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+TovClient::~TovClient()
+{
+    if (m_wnd) {
+        SetWindowLongPtrA(m_wnd, GWLP_USERDATA, 0);
+        DestroyWindow(m_wnd);
+    }
+}
+
+LRESULT CALLBACK TovClient::WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    TovClient* self = reinterpret_cast<TovClient*>(GetWindowLongPtrA(wnd, GWLP_USERDATA));
+    const ClientMessages& m = ClientMessages::Get();
+    if (self && (msg == m.initiate || msg == m.ack || msg == m.nak || msg == m.request ||
+                 msg == m.notify || msg == m.terminate)) {
+        ClientEvent e = {msg, wp, lp};
+        self->m_inbox.push_back(e);
+        self->m_history.push_back(e);
+        return 0;
+    }
+    return DefWindowProcA(wnd, msg, wp, lp);
+}
+
+HWND TovClient::FindEngine()
+{
+    return FindWindowA("TOVEngineWClass", "TOVEngine");
+}
+
+HWND TovClient::WaitForEngine(DWORD timeoutMs)
+{
+    HWND w = nullptr;
+    PumpUntil([&] { return (w = FindEngine()) != nullptr; }, timeoutMs);
+    return w;
+}
+
+bool TovClient::PumpUntil(const std::function<bool()>& pred, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (pred()) return true;
+        DWORD spent = GetTickCount() - start;
+        if (spent >= timeoutMs) return pred();
+        DWORD left = timeoutMs - spent;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, left < 20 ? left : 20, QS_ALLINPUT);
+    }
+}
+
+bool TovClient::TakeEvent(UINT msg, bool anyLParam, LPARAM lParam, ClientEvent* out)
+{
+    for (auto it = m_inbox.begin(); it != m_inbox.end(); ++it) {
+        if (it->msg == msg && (anyLParam || it->lParam == lParam)) {
+            if (out) *out = *it;
+            m_inbox.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+int TovClient::CountReceived(UINT msg, LPARAM lParam) const
+{
+    int n = 0;
+    for (const ClientEvent& e : m_history) n += e.msg == msg && e.lParam == lParam;
+    return n;
+}
+
+int TovClient::Connect(DWORD timeoutMs, LPARAM lParam)
+{
+    const ClientMessages& m = ClientMessages::Get();
+    m_engine = FindEngine();
+    if (!m_engine || !m_wnd) return 0;
+    PostMessageA(m_engine, m.initiate, reinterpret_cast<WPARAM>(m_wnd), lParam);
+    ClientEvent e;
+    if (!PumpUntil([&] { return TakeEvent(m.initiate, true, 0, &e); }, timeoutMs)) return 0;
+    Trace("INITIATE answered: status " + std::to_string(HIWORD(e.lParam)));
+    return HIWORD(e.lParam);
+}
+
+TovClient::Answer TovClient::RequestImage(const std::vector<unsigned char>& image, LPARAM tag,
+                                          DWORD timeoutMs, size_t mappingSize)
+{
+    const ClientMessages& m = ClientMessages::Get();
+    if (!m_engine) m_engine = FindEngine();
+    if (!m_engine) return ANSWER_FAILED;
+    if (mappingSize < image.size()) mappingSize = image.size();
+    char name[32];
+    std::snprintf(name, sizeof name, "F_%08X", static_cast<unsigned>(reinterpret_cast<UINT_PTR>(m_wnd)));
+    HANDLE map = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                    static_cast<DWORD>(mappingSize), name);
+    if (!map) return ANSWER_FAILED;
+    void* view = MapViewOfFile(map, FILE_MAP_ALL_ACCESS, 0, 0, 0);
+    if (!view) {
+        CloseHandle(map);
+        return ANSWER_FAILED;
+    }
+    memcpy(view, image.data(), image.size());
+    UnmapViewOfFile(view);
+    PostMessageA(m_engine, m.request, reinterpret_cast<WPARAM>(m_wnd), tag);
+    Answer answer = ANSWER_TIMEOUT;
+    PumpUntil([&] {
+        if (TakeEvent(m.ack, false, tag, nullptr)) answer = ANSWER_ACK;
+        else if (TakeEvent(m.nak, false, tag, nullptr)) answer = ANSWER_NAK;
+        return answer != ANSWER_TIMEOUT;
+    }, timeoutMs);
+    CloseHandle(map);  // held until the engine has answered the post
+    return answer;
+}
+
+TovClient::Answer TovClient::Request(const ClientPacket& packet, LPARAM tag, DWORD timeoutMs)
+{
+    Trace("-> " + packet.Describe());
+    Answer a = RequestImage(packet.Encode(), tag, timeoutMs);
+    Trace(a == ANSWER_ACK ? "   ACK" : a == ANSWER_NAK ? "   NAK" : "   no answer");
+    return a;
+}
+
+bool TovClient::HasDelivery() const
+{
+    const UINT req = ClientMessages::Get().request;
+    for (const ClientEvent& e : m_inbox)
+        if (e.msg == req) return true;
+    return false;
+}
+
+bool TovClient::Receive(ClientPacket& out, DWORD timeoutMs, bool nak)
+{
+    const ClientMessages& m = ClientMessages::Get();
+    ClientEvent e;
+    if (!PumpUntil([&] { return TakeEvent(m.request, true, 0, &e); }, timeoutMs)) return false;
+    char name[32];
+    std::snprintf(name, sizeof name, "B_%08X", static_cast<unsigned>(reinterpret_cast<UINT_PTR>(m_wnd)));
+    bool ok = false;
+    HANDLE map = OpenFileMappingA(FILE_MAP_READ, FALSE, name);
+    if (map) {
+        void* view = MapViewOfFile(map, FILE_MAP_READ, 0, 0, 0);
+        if (view) {
+            MEMORY_BASIC_INFORMATION mbi = {};
+            size_t size = VirtualQuery(view, &mbi, sizeof mbi) ? mbi.RegionSize : 0;
+            ok = out.Decode(view, size);
+            UnmapViewOfFile(view);
+        }
+        CloseHandle(map);  // closed before the answer, so the next delivery gets a new one
+    }
+    if (!m_engine) m_engine = FindEngine();
+    if (nak)
+        PostMessageA(m_engine, m.nak, reinterpret_cast<WPARAM>(m_wnd), e.lParam);
+    else
+        PostMessageA(m_engine, m.ack, reinterpret_cast<WPARAM>(m_wnd), 0);
+    Trace(ok ? "<- " + out.Describe() : std::string("<- unreadable delivery"));
+    return ok;
+}
+
+LPARAM TovClient::Terminate(DWORD timeoutMs, LPARAM lParam)
+{
+    const ClientMessages& m = ClientMessages::Get();
+    if (!m_engine) m_engine = FindEngine();
+    if (!m_engine) return -1;
+    PostMessageA(m_engine, m.terminate, reinterpret_cast<WPARAM>(m_wnd), lParam);
+    ClientEvent e;
+    if (!PumpUntil([&] { return TakeEvent(m.terminate, true, 0, &e); }, timeoutMs)) return -1;
+    char line[48];
+    std::snprintf(line, sizeof line, "TERMINATE answered: 0x%lX", static_cast<unsigned long>(e.lParam));
+    Trace(line);
+    return e.lParam;
+}
+
+LRESULT TovClient::Info(WORD type, DWORD timeoutMs)
+{
+    DWORD_PTR result = 0;
+    HWND engine = m_engine ? m_engine : FindEngine();
+    if (!engine) return 0;
+    if (!SendMessageTimeoutA(engine, ClientMessages::Get().info, 0, MAKELPARAM(0, type),
+                             SMTO_NORMAL, timeoutMs, &result))
+        return 0;
+    return static_cast<LRESULT>(result);
+}
+
+}  // namespace tovclient
