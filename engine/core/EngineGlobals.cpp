@@ -1,0 +1,5 @@
+#include "EngineGlobals.h"
+
+PEWindow EngineWindow = 0;
+uint32_t SuperNakMode = 0;
+int32_t ShutdownCountdown = -1;

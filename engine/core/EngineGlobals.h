@@ -1,0 +1,15 @@
+// Process-wide state of the engine, built before the main function runs.
+#pragma once
+
+#include <cstdint>
+
+#include "PEPlatform.h"
+
+// The engine window; 0 until it is created. Every posted answer carries it as wParam.
+extern PEWindow EngineWindow;
+
+// 1 when the command line was exactly "SUPERNAK"; read by the packet conversions.
+extern uint32_t SuperNakMode;
+
+// -1 while the engine is not shutting down; else the ticks left before it ends.
+extern int32_t ShutdownCountdown;

@@ -1,0 +1,36 @@
+// The engine's start-up steps after its window exists, in the order the engine runs them:
+// banner, machine identifier, media, peers, fixed server names, then the command line.
+#pragma once
+
+#include "CString.h"
+
+void LogBanner();
+void LoadMachineID();
+void LoadMedia();
+
+// The two commands that start-up runs for a peer line. Each answers true when its answer
+// was an error packet, with the error number (low 16 bits of the answer's route address 0).
+class PEStartupCommands {
+public:
+    virtual ~PEStartupCommands();
+    // DCP (0x2104): registers the peer of the line with its six texts.
+    virtual bool RegisterPeer(const CString& peerLine, long& errorNumber) = 0;
+    // LISTEN (0x210F): starts listening on the peer of the line.
+    virtual bool ListenPeer(const CString& peerLine, long& errorNumber) = 0;
+};
+
+// The engine's own commands for start-up.
+PEStartupCommands& EngineStartupCommands();
+
+// Peer1 to Peer30 of section "Peer": each non-empty line is registered; once registered,
+// the peer also listens when its Peer<n>Listen flag is on.
+void RegisterPeers();
+void RegisterPeers(PEStartupCommands& commands);
+
+// Loads Serv1 to Serv30 of section "Server" into the fixed server-name list: 0.
+int LoadServerNames();
+
+// True when the whole command line is exactly "SUPERNAK" (case and blanks count).
+bool IsSuperNakCommandLine(const char* commandLine);
+// Switches SuperNak mode on for that command line.
+void ApplyCommandLine(const char* commandLine);

@@ -1,0 +1,7 @@
+// Not built yet: no fixed server name is loaded.
+#include "EngineStartup.h"
+
+int LoadServerNames()
+{
+    return 0;
+}

@@ -1,0 +1,8 @@
+// An application's ACK of a packet delivered to it.
+// Not handled yet: the message is accepted and nothing happens (answer 0).
+#include "EngineHandlers.h"
+
+int OnPimdeAck(uint32_t, uint32_t, int32_t)
+{
+    return 0;
+}
