@@ -1,0 +1,13 @@
+// Export and import of the parts library's classes, functions and data.
+//
+// PARTS_API marks everything VEMOParts.dll exports: whole classes (members, virtual tables,
+// message maps and run-time class records), free functions and exported globals. Inside the
+// library (VEMOPARTS_BUILD) it exports, everywhere else it imports. Free functions keep
+// their C++ names; the one export by plain name, GetVersionInfo, says extern "C" itself.
+#pragma once
+
+#if defined(VEMOPARTS_BUILD)
+#  define PARTS_API __declspec(dllexport)
+#else
+#  define PARTS_API __declspec(dllimport)
+#endif
