@@ -6,6 +6,7 @@
 #include "EngineGlobals.h"
 #include "PEPlatform.h"
 #include "PESettings.h"
+#include "PETrace.h"
 
 PEStartupCommands::~PEStartupCommands() = default;
 
@@ -22,10 +23,15 @@ CString NumberedKey(const char* stem, int n, const char* suffix = "")
 
 void LogBanner()
 {
+    PETraceLine(PETraceChannel2, "%s", "Tovanel Version 3.1.0.1 [May 29 1998(16:17:57)]");
 }
 
 void LoadMachineID()
 {
+    const CString value =
+        ThePlatform().GetSetting("TOVEngine", "MyMachineID", DEFAULT_MACHINE_ID);
+    MachineID = MachineIDFromSetting(value);
+    TraceGlobal("MyMachineID : <%s>", MachineID.ToString().GetString());
 }
 
 void LoadMedia()
@@ -44,14 +50,19 @@ void RegisterPeers(PEStartupCommands& commands)
         const CString line = platform.GetSetting("Peer", NumberedKey("Peer", n), "");
         if (line.IsEmpty())
             continue;
+        TraceGlobal("通信路登録...<%s>", line.GetString());
         long errorNumber = 0;
-        if (commands.RegisterPeer(line, errorNumber))
+        if (commands.RegisterPeer(line, errorNumber)) {
+            TraceGlobal("通信路の登録に失敗：ecode=<%ld>", errorNumber & 0xFFFF);
             continue;
+        }
         const CString listen =
             platform.GetSetting("Peer", NumberedKey("Peer", n, "Listen"), "False");
         if (!IsListenFlagOn(listen))
             continue;
-        commands.ListenPeer(line, errorNumber);
+        errorNumber = 0;
+        if (commands.ListenPeer(line, errorNumber))
+            TraceGlobal("通信路の待ち受けに失敗：%ld", errorNumber & 0xFFFF);
     }
 }
 
@@ -62,6 +73,8 @@ bool IsSuperNakCommandLine(const char* commandLine)
 
 void ApplyCommandLine(const char* commandLine)
 {
-    if (IsSuperNakCommandLine(commandLine))
+    if (IsSuperNakCommandLine(commandLine)) {
+        TraceGlobal("SuperNak MODE");
         SuperNakMode = 1;
+    }
 }

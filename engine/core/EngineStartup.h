@@ -4,7 +4,12 @@
 
 #include "CString.h"
 
+// The key "MyMachineID" (section "TOVEngine") when it has no value: five decimal digits,
+// read as hexadecimal like any stored value.
+#define DEFAULT_MACHINE_ID "10001"
+
 void LogBanner();
+// MachineID from the setting "MyMachineID".
 void LoadMachineID();
 void LoadMedia();
 

@@ -69,3 +69,20 @@ bool IsListenFlagOn(const CString& value)
     upper.MakeUpper();
     return upper == "TRUE";
 }
+
+PEID ParsePeerID(const CString& peerLine)
+{
+    const CString text = FindIdentifierText(peerLine, 'P');
+    return text.IsEmpty() ? MakeIDP(MakeInvalidID(), 0) : MakeIDPFromText(text, 0);
+}
+
+PEID ParseMachineIDText(const CString& peerLine)
+{
+    const CString text = FindIdentifierText(peerLine, 'M');
+    return text.IsEmpty() ? MakeIDM(MakeInvalidID(), 0) : MakeIDMFromText(text, 0);
+}
+
+PEID MachineIDFromSetting(const CString& value)
+{
+    return MakeIDM(PENumber(CString("0x") + value), 0);
+}

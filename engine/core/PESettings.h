@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "CString.h"
+#include "PEID.h"
 
 class PESettings {
 public:
@@ -49,6 +50,15 @@ CString GetQuotedField6(const CString& peerLine);
 // of the decimal digits after its underscore. Empty when the end of the line, "(" or a
 // double quote comes before the letter, or when no underscore follows it.
 CString FindIdentifierText(const CString& peerLine, char letter);
+
+// The peer identifier (kind P) and the machine identifier (kind M, decimal) of a peer line,
+// built without reservation; invalid when the line has none.
+PEID ParsePeerID(const CString& peerLine);
+PEID ParseMachineIDText(const CString& peerLine);
+
+// The machine identifier of a "MyMachineID" value: the value read as hexadecimal digits up
+// to the first other character (none: 0), as a kind-M identifier built without reservation.
+PEID MachineIDFromSetting(const CString& value);
 
 // A listen flag (Peer<n>Listen) is on when its value, upper-cased, is exactly "TRUE".
 bool IsListenFlagOn(const CString& value);
