@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "PEEngineGlobals.h"
+#include "EngineGlobals.h"
 #include "PEWireBytes.h"
 
 namespace {

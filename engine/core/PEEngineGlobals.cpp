@@ -1,4 +1,0 @@
-#include "PEEngineGlobals.h"
-
-PEID MachineID = MakeIDM(MakeInvalidID(), 0);
-uint32_t SuperNakMode = 0;
