@@ -65,7 +65,7 @@ PEID::PEID(const CString& text, PEIDRange& range, int create, uint8_t code, char
 
 void PEID::Settle(int create)
 {
-    if (create != 1)
+    if (!create)
         return;
     if (m_value.IsValid())
         m_value = m_range->Reserve(m_value);

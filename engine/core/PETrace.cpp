@@ -43,6 +43,8 @@ PETraceSink PESetTraceSink(PETraceSink sink)
     return previous;
 }
 
+bool PETraceEnabled() { return g_sink != nullptr; }
+
 std::string PEFormatMessage(const char* format, va_list args)
 {
     char buffer[PETraceMessageLimit + 1];

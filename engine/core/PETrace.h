@@ -27,6 +27,8 @@ typedef void (*PETraceSink)(int channel, const char* piece, int length);
 
 // Installs a sink (null discards everything) and returns the previous one.
 PETraceSink PESetTraceSink(PETraceSink sink);
+// False while everything is discarded: callers may skip formatting.
+bool PETraceEnabled();
 
 void PETracePiece(int channel, const char* format, ...) PE_PRINTF(2, 3);
 void PETracePieceV(int channel, const char* format, va_list args);

@@ -1,0 +1,134 @@
+#include "PERegistry.h"
+
+#include <vector>
+
+struct PERegistry::Node {
+    PEHandle handle;
+    Node* next;
+    Node* previous;
+};
+
+namespace {
+
+// Plain pointers, zero-initialised before any constructor runs and never destroyed: the
+// registry may be used from any static constructor or destructor.
+PERegistry::Node* g_head = nullptr;
+bool g_guardInstalled = false;
+
+bool HeldByRegisteredBody(const PEID& candidate)
+{
+    return PERegistry::Exists(candidate);
+}
+
+PERegistry::Node* FindNode(const PEID& id)
+{
+    for (PERegistry::Node* node = g_head; node; node = node->next == node ? nullptr : node->next)
+        if (node->handle.GetID() == id)
+            return node;
+    return nullptr;
+}
+
+}  // namespace
+
+void PERegistry::Unlink(Node* node)
+{
+    bool first = node == g_head;
+    bool last = node->next == node;
+    if (first && last) {
+        g_head = nullptr;
+    } else if (first) {
+        g_head = node->next;
+        g_head->previous = g_head;
+    } else if (last) {
+        node->previous->next = node->previous;
+    } else {
+        node->previous->next = node->next;
+        node->next->previous = node->previous;
+    }
+}
+
+PEResult PERegistry::Add(const PEHandle& handle)
+{
+    if (!handle.GetID().IsValid() || FindNode(handle.GetID()))
+        return PEResult(1);
+    if (!g_guardInstalled) {
+        // From now on a new identifier never takes the number of a registered body.
+        PEID::SetAllocationGuard(&HeldByRegisteredBody);
+        g_guardInstalled = true;
+    }
+    Node* node = new Node{handle, nullptr, nullptr};
+    node->previous = node;
+    node->next = g_head ? g_head : node;
+    if (g_head)
+        g_head->previous = node;
+    g_head = node;
+    return PEResult(0);
+}
+
+PEResult PERegistry::Remove(const PEID& id)
+{
+    Node* node = FindNode(id);
+    if (!node)
+        return PEResult(1);
+    Unlink(node);
+    // Letting go of the handle may delete its body, whose destructor may use the
+    // registry again: the node is already out of the list.
+    delete node;
+    return PEResult(0);
+}
+
+PEHandle PERegistry::Find(const PEID& id)
+{
+    Node* node = FindNode(id);
+    return node ? node->handle : PEHandle();
+}
+
+bool PERegistry::Exists(const PEID& id)
+{
+    return FindNode(id) != nullptr;
+}
+
+int PERegistry::Count()
+{
+    int count = 0;
+    for (Node* node = g_head; node; node = node->next == node ? nullptr : node->next)
+        ++count;
+    return count;
+}
+
+bool PERegistry::IsEmpty()
+{
+    return g_head == nullptr;
+}
+
+PEHandle PERegistry::RemoveHead()
+{
+    if (!g_head)
+        return PEHandle();
+    Node* node = g_head;
+    Unlink(node);
+    PEHandle handle = node->handle;
+    delete node;
+    return handle;
+}
+
+PEResult PERegistry::DestroyAll()
+{
+    // A body's Destroy may destroy other registered bodies (an application closing its
+    // paths), so walk a copy of the identifiers and look each one up again.
+    std::vector<PEID> ids;
+    for (Node* node = g_head; node; node = node->next == node ? nullptr : node->next)
+        ids.push_back(node->handle.GetID());
+    for (const PEID& id : ids) {
+        PEHandle handle(id, 0);
+        handle.Destroy();
+    }
+    return PEResult(0);
+}
+
+PEResult PERegistry::Clear()
+{
+    while (!IsEmpty())
+        RemoveHead();
+    return PEResult(0);
+}
