@@ -5,8 +5,9 @@
 // The library's dates run from 1901-01-01 to 2099-12-31: CheckDate and the constructor
 // from year to second refuse anything outside (the constructor then gives an empty time),
 // CalculateDate and CalculateMonth refuse to leave the range; adding a span is exact.
-// An empty time compares equal to another empty time and lower than every date; its
-// getters give 0 and arithmetic on it keeps it empty.
+// Building from the count 0 or assigning the long 0 gives the empty time. An empty time
+// compares equal to another empty time and lower than every date; its getters give 0 and
+// arithmetic on it keeps it empty.
 #pragma once
 
 #include "WexaApi.h"
@@ -51,7 +52,8 @@ public:
     WEXA_API CPIMTime(int year, int month, int day, int hour, int minute, int second,
                       int dst = -1);
     WEXA_API CPIMTime(const _SYSTEMTIME& time, int dst = -1);
-    WEXA_API CPIMTime(long long count);                      // seconds since 1970-01-01
+    WEXA_API CPIMTime(long long count);                      // seconds since 1970-01-01;
+                                                           // 0 makes the time empty
 
     WEXA_API CPIMTime& operator=(long count);              // 0 makes the time empty
 

@@ -97,7 +97,10 @@ CPIMTime::CPIMTime(const _SYSTEMTIME& st, int dst)
 {
 }
 
-CPIMTime::CPIMTime(long long count) : m_count(count), m_status(1), m_dst(-1), m_reserved() {}
+CPIMTime::CPIMTime(long long count)
+    : m_count(count), m_status(count != 0), m_dst(-1), m_reserved()
+{
+}
 
 CPIMTime& CPIMTime::operator=(long count)
 {

@@ -26,7 +26,7 @@ TEST(CPIMTimeTest, FieldsAndWeekdayAtBothEndsAndBetween)
         {1999, 3, 5, 13, 5, 9, 6, 31},     // a Friday
         {2000, 12, 31, 0, 0, 0, 1, 31},    // a Sunday
         {2000, 2, 29, 12, 0, 0, 3, 29},
-        {1970, 1, 1, 0, 0, 0, 5, 31},
+        {1970, 1, 1, 0, 0, 1, 5, 31},
         {1969, 12, 31, 23, 59, 59, 4, 31},
         {2099, 2, 1, 6, 7, 8, 1, 28},
     };
@@ -78,6 +78,8 @@ TEST(CPIMTimeTest, EmptyTimeComparesLowestAndStaysEmpty)
     EXPECT_TRUE(t.IsEmpty());
     t = 86400L;   // a non-zero long is a count
     EXPECT_EQ(CPIMTime(1970, 1, 2, 0, 0, 0), t);
+    EXPECT_TRUE(CPIMTime(0LL).IsEmpty());
+    EXPECT_EQ(CPIMTime(1969, 12, 31, 23, 59, 59), CPIMTime(-1LL));
 }
 
 TEST(CPIMTimeTest, SystemTimeAndNow)
