@@ -10,6 +10,11 @@ PEBlob::PEBlob(const char* text) : PEBlob()
         Assign(text, static_cast<uint32_t>(std::strlen(text)));
 }
 
+PEBlob::PEBlob(const CString& text) : PEBlob()
+{
+    Assign(text.GetString(), static_cast<uint32_t>(text.GetLength()));
+}
+
 PEBlob::PEBlob(const void* data, uint32_t length) : PEBlob() { Assign(data, length); }
 
 PEBlob::PEBlob(const PEBlob& other) : PEBlob() { Assign(other.m_bytes, other.m_length); }

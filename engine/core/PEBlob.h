@@ -9,6 +9,7 @@ class PEBlob {
 public:
     PEBlob();
     explicit PEBlob(const char* text);               // the text's bytes, no terminator
+    explicit PEBlob(const CString& text);            // all its counted bytes
     PEBlob(const void* data, uint32_t length);       // null data gives the empty blob
     PEBlob(const PEBlob& other);
     PEBlob& operator=(const PEBlob& other);

@@ -126,7 +126,8 @@ void TraceGlobal2(const char* format, ...)
 
 PETraceCapture* PETraceCapture::s_current = nullptr;
 
-PETraceCapture::PETraceCapture() : m_previous(PESetTraceSink(&PETraceCapture::Sink)), m_pieces{0, 0}
+PETraceCapture::PETraceCapture()
+    : m_previous(PESetTraceSink(&PETraceCapture::Sink)), m_outer(s_current), m_pieces{0, 0}
 {
     s_current = this;
 }
@@ -134,7 +135,7 @@ PETraceCapture::PETraceCapture() : m_previous(PESetTraceSink(&PETraceCapture::Si
 PETraceCapture::~PETraceCapture()
 {
     PESetTraceSink(m_previous);
-    s_current = nullptr;
+    s_current = m_outer;
 }
 
 const std::string& PETraceCapture::Text(int channel) const

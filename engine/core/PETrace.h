@@ -44,8 +44,8 @@ void TraceGlobal(const char* format, ...) PE_PRINTF(1, 2);
 void TraceGlobal2(const char* format, ...) PE_PRINTF(1, 2);
 void TraceGlobalV(int channel, const char* format, va_list args);
 
-// Collects both channels while it lives (for tests and tools); restores the previous sink.
-// One capture at a time.
+// Collects both channels while it lives (for tests and tools); restores the previous sink
+// and capture when it goes. Captures nest: the innermost one collects.
 class PETraceCapture {
 public:
     PETraceCapture();
@@ -61,6 +61,7 @@ private:
     static void Sink(int channel, const char* piece, int length);
     static PETraceCapture* s_current;
     PETraceSink m_previous;
+    PETraceCapture* m_outer;
     std::string m_text[2];
     int m_pieces[2];
 };

@@ -255,6 +255,7 @@ TEST(PEBlobTest, CopiesAndCountedText)
     CString s = binary.ToString();
     ASSERT_EQ(3, s.GetLength());
     EXPECT_EQ(0, s[1]);
+    EXPECT_EQ(3u, PEBlob(s).GetLength());   // counted text keeps its NUL
 
     EXPECT_EQ(0u, PEBlob(nullptr, 5).GetLength());
     EXPECT_EQ(nullptr, PEBlob("x", 0).GetData());

@@ -69,6 +69,36 @@ public:
     PEHandle held;
 };
 
+// Two levels of typed handles, as the engine's object handles and their subclasses.
+class LevelRep : public PERep {
+public:
+    explicit LevelRep(const PEID& id) : PERep(id) {}
+    PEResult Kind() { return PEResult(10); }
+};
+class SubLevelRep : public LevelRep {
+public:
+    explicit SubLevelRep(const PEID& id) : LevelRep(id) {}
+    PEResult Extra() { return PEResult(20); }
+};
+class LevelHandle : public PEHandleOf<LevelRep> {
+public:
+    using PEHandleOf::PEHandleOf;
+    PEResult Kind()
+    {
+        LevelRep* rep = Forward("Kind");
+        return rep ? rep->Kind() : PEResult(1);
+    }
+};
+class SubLevelHandle : public PEHandleOf<SubLevelRep, LevelHandle> {
+public:
+    using PEHandleOf::PEHandleOf;
+    PEResult Extra()
+    {
+        SubLevelRep* rep = Forward("Extra");
+        return rep ? rep->Extra() : PEResult(1);
+    }
+};
+
 class ObjectModelTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -189,6 +219,24 @@ TEST_F(ObjectModelTest, TypedHandleKeepsOnlyItsOwnClass)
     PEHandle plain = mine;
     TestHandle back(plain);
     EXPECT_EQ(mine.GetRep(), back.GetRep());
+}
+
+TEST_F(ObjectModelTest, TypedHandlesAtTwoLevels)
+{
+    SubLevelHandle sub(C(120), 1);
+    LevelHandle plain(C(121), 1);
+    ASSERT_TRUE(sub.IsValid());
+    EXPECT_EQ(10, sub.Kind().Get());     // the base level's forwarder
+    EXPECT_EQ(20, sub.Extra().Get());
+    // The base level takes a body of the subclass; the subclass level refuses a base body.
+    EXPECT_EQ(10, LevelHandle(C(120), 0).Kind().Get());
+    EXPECT_EQ(1, SubLevelHandle(C(121), 0).Extra().Get());
+    SubLevelHandle fromBase(plain);
+    EXPECT_FALSE(fromBase.IsValid());
+    LevelHandle up = sub;
+    EXPECT_EQ(sub.GetRep(), up.GetRep());
+    SubLevelHandle down(up);
+    EXPECT_EQ(sub.GetRep(), down.GetRep());
 }
 
 TEST_F(ObjectModelTest, AssignmentTakesTheNewBodyBeforeLettingTheOldGo)

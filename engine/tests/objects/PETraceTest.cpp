@@ -20,6 +20,19 @@ TEST(PETraceTest, LineEndsAndGlobalLines)
     EXPECT_EQ("[Global]two\n", capture.Text(2));
 }
 
+TEST(PETraceTest, CapturesNest)
+{
+    PETraceCapture outer;
+    TraceGlobal("a");
+    {
+        PETraceCapture inner;
+        TraceGlobal("b");
+        EXPECT_EQ("[Global]b\n\r", inner.Text(1));
+    }
+    TraceGlobal("c");
+    EXPECT_EQ("[Global]a\n\r[Global]c\n\r", outer.Text(1));
+}
+
 TEST(PETraceTest, NothingIsWrittenWithoutASink)
 {
     EXPECT_FALSE(PETraceEnabled());
