@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "EngineGlobals.h"
+#include "PEMedium.h"
 #include "PEPlatform.h"
 #include "PESettings.h"
 #include "PETrace.h"
@@ -36,6 +37,15 @@ void LoadMachineID()
 
 void LoadMedia()
 {
+    PEPlatform& platform = ThePlatform();
+    for (int n = 1; n <= 30; ++n) {
+        const CString name = platform.GetSetting("Medium", NumberedKey("Medium", n), "");
+        if (name.IsEmpty())
+            continue;
+        const PEMedium medium = CreateMedium(MakeIDm(MakeInvalidID(), 1), name);
+        if (!medium.IsValid())
+            TraceGlobal("%s デバイスのオープン又は登録に失敗", name.GetString());
+    }
 }
 
 void RegisterPeers()
