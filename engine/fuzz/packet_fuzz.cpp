@@ -1,6 +1,7 @@
 // Fuzz target over the packet readers: an input starting with 'A' is an application image,
 // with 'X' a line frame, anything else a run of records. Whatever a reader accepts must
-// write back to an image that reads again to the same bytes.
+// write back to an image that reads again to the same bytes, and a packet read from it must
+// go through the internal form to the other image form and read again from that.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 
 #include "PEAppPacket.h"
 #include "PEConnPacket.h"
+#include "PEPacket.h"
 #include "PEPacketRecord.h"
 
 namespace {
@@ -36,6 +38,31 @@ void CheckStable(const Body& body)
     Check(Write(again) == image);
 }
 
+// The packet object: read, converted to the internal form and on to the other wire form,
+// whose image must read again.
+void FuzzPacket(const uint8_t* data, uint32_t size)
+{
+    PEPacket packet;
+    packet.CreateFromWire(MakeIDp(MakeInvalidID(), 1), data, size);
+    if (!packet.GetBody())
+        return;
+    if (packet.GetKind() == PEPacketRep::KindApp) {
+        Check(packet.AppToInter().Get() == 0);
+        Check(packet.InterToConn().Get() == 0);
+    } else {
+        Check(packet.ConnToInter().Get() == 0);
+        Check(packet.InterToApp().Get() == 0);
+    }
+    std::vector<unsigned char> image(packet.WireSize());
+    Check(packet.Serialise(image.data()) == image.size());
+    PEPacket again;
+    again.CreateFromWire(MakeIDp(MakeInvalidID(), 1), image.data(),
+                         static_cast<uint32_t>(image.size()));
+    Check(again.GetBody() != nullptr);
+    again.Destroy();
+    packet.Destroy();
+}
+
 void FuzzApp(const uint8_t* data, uint32_t size)
 {
     PEAppPacket body;
@@ -43,6 +70,7 @@ void FuzzApp(const uint8_t* data, uint32_t size)
         return;
     Check(body.WireSize() <= size);
     CheckStable(body);
+    FuzzPacket(data, size);
 }
 
 void FuzzLine(const uint8_t* data, uint32_t size)
@@ -52,6 +80,7 @@ void FuzzLine(const uint8_t* data, uint32_t size)
         return;
     (void)ConnByteToCode(body);
     CheckStable(body);
+    FuzzPacket(data, size);
 }
 
 void FuzzRecords(const uint8_t* data, uint32_t size)
