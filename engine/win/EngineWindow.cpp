@@ -121,14 +121,20 @@ int EngineMain(HINSTANCE instance, const char* commandLine)
         return 0;
     if (!InitInstance(instance, commandLine))
         return 0;
+    const int exitCode = RunMessageLoop(nullptr);
+    ExitInstance();
+    return exitCode;
+}
+
+int RunMessageLoop(HWND filter)
+{
     MSG msg;
     std::memset(&msg, 0, sizeof msg);
     // GetMessageA answers -1 on error: the loop ends there instead of spinning on it.
     BOOL got;
-    while ((got = GetMessageA(&msg, nullptr, 0, 0)) > 0) {
+    while ((got = GetMessageA(&msg, filter, 0, 0)) > 0) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
-    ExitInstance();
     return got == 0 ? static_cast<int>(msg.wParam) : 0;
 }

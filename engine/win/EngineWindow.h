@@ -25,6 +25,9 @@ BOOL RegisterEngineClass(HINSTANCE instance);
 // cannot be created.
 int InitInstance(HINSTANCE instance, const char* commandLine);
 void ExitInstance();
+// The message loop of the calling thread, over the messages of filter (null: all of them):
+// the wParam of WM_QUIT, or 0 when getting a message fails.
+int RunMessageLoop(HWND filter);
 LRESULT CALLBACK EngineWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void StartEngineTimer();
 

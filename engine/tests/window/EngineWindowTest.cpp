@@ -2,25 +2,76 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "CmaStandin.h"
 #include "EngineGlobals.h"
 #include "EngineWindow.h"
+#include "PEMedium.h"
+#include "PETrace.h"
 
 namespace {
 
 HWND Engine() { return reinterpret_cast<HWND>(static_cast<uintptr_t>(EngineWindow)); }
 
-// The engine window exists once per test process, as in the engine.
+const char* const kEngineKey = "Software\\Tolva\\Tov3";
+
+void SetSetting(const char* section, const char* key, const char* value)
+{
+    const std::string path = std::string(kEngineKey) + "\\" + section;
+    HKEY hkey;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0,
+                                             KEY_ALL_ACCESS, nullptr, &hkey, nullptr));
+    RegSetValueExA(hkey, key, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                   static_cast<DWORD>(std::strlen(value) + 1));
+    RegCloseKey(hkey);
+}
+
+// The engine's settings of this test are taken away again, whatever they were.
+void RemoveSettings()
+{
+    for (const char* section : {"TOVEngine", "Medium"}) {
+        const std::string path = std::string(kEngineKey) + "\\" + section;
+        HKEY hkey;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, &hkey) == ERROR_SUCCESS) {
+            char name[256];
+            DWORD size = sizeof name;
+            while (RegEnumValueA(hkey, 0, name, &size, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+                RegDeleteValueA(hkey, name);
+                size = sizeof name;
+            }
+            RegCloseKey(hkey);
+        }
+        RegDeleteKeyA(HKEY_CURRENT_USER, path.c_str());
+    }
+    RegDeleteKeyA(HKEY_CURRENT_USER, kEngineKey);
+}
+
+std::string g_startupLines[2];
+
+// The engine window exists once per test process, as in the engine, started on settings
+// of the test's own.
 class EngineWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        RemoveSettings();
+        SetSetting("TOVEngine", "MyMachineID", "1A");
+        SetSetting("Medium", "Medium1", "FAKE");
+        SetSetting("Medium", "Medium2", "FAKE");
+        SetSetting("Medium", "Medium4", "NOSUCH");
         HINSTANCE instance = GetModuleHandleA(nullptr);
         ASSERT_TRUE(RegisterEngineClass(instance));
+        PETraceCapture capture;
         ASSERT_EQ(1, InitInstance(instance, ""));
+        g_startupLines[0] = capture.Text(PETraceChannel1);
+        g_startupLines[1] = capture.Text(PETraceChannel2);
+        RemoveSettings();
     }
+    static void TearDownTestSuite() { RemoveSettings(); }
 };
 
 struct Call {
@@ -217,4 +268,61 @@ TEST_F(EngineWindowTest, DestroyPostsQuitWithCodeZero)
     EXPECT_EQ(0, EngineWndProc(Engine(), WM_DESTROY, 0, 0));
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(0u, msg.wParam);
+}
+
+TEST_F(EngineWindowTest, StartupReadsItsSettings)
+{
+    const std::string& lines = g_startupLines[0];
+    EXPECT_EQ(0u, g_startupLines[1].find("Tovanel Version 3.1.0.1 [May 29 1998(16:17:57)]\n"));
+    EXPECT_STREQ("M_26", MachineID.ToString().GetString());
+    EXPECT_NE(std::string::npos, lines.find("[Global]MyMachineID : <M_26>\n\r"));
+    // The first FAKE is loaded and initialised with the machine identifier; the second and
+    // the missing driver are logged as failed devices.
+    ASSERT_TRUE(FindMedium(CString("FAKE")).IsValid());
+    HMODULE fake = GetModuleHandleA("CMAFAKE.DLL");
+    ASSERT_NE(nullptr, fake);
+    auto journal = reinterpret_cast<StandinJournalProc>(
+        reinterpret_cast<void*>(GetProcAddress(fake, "StandinJournal")));
+    char text[256];
+    journal(text, sizeof text);
+    EXPECT_EQ(0, std::strncmp(text, "cmaInit 000000000000001A\n", 25)) << text;
+    EXPECT_NE(std::string::npos, lines.find("]CMA [FAKE] Create Ok\n\r"));
+    EXPECT_NE(std::string::npos, lines.find("[Global]FAKE デバイスのオープン又は登録に失敗\n\r"));
+    EXPECT_NE(std::string::npos, lines.find("[Global]NOSUCH デバイスのオープン又は登録に失敗\n\r"));
+    EXPECT_EQ(std::string::npos, lines.find("SuperNak MODE"));
+}
+
+namespace {
+
+DWORD WINAPI LoopWithQuit(void* code)
+{
+    PostQuitMessage(static_cast<int>(reinterpret_cast<intptr_t>(code)));
+    return static_cast<DWORD>(RunMessageLoop(nullptr));
+}
+
+DWORD WINAPI LoopOnABadWindow(void*)
+{
+    // Getting messages for a window that does not exist fails at once.
+    return static_cast<DWORD>(RunMessageLoop(reinterpret_cast<HWND>(0x0BAD0000)) + 100);
+}
+
+DWORD RunOnThread(LPTHREAD_START_ROUTINE routine, void* argument)
+{
+    HANDLE thread = CreateThread(nullptr, 0, routine, argument, 0, nullptr);
+    if (!thread)
+        return 0xFFFFFFFF;
+    DWORD code = 0xFFFFFFFE;   // still running: the loop did not end
+    if (WaitForSingleObject(thread, 20000) == WAIT_OBJECT_0)
+        GetExitCodeThread(thread, &code);
+    CloseHandle(thread);
+    return code;
+}
+
+} // namespace
+
+TEST(EngineLoop, EndsWithTheQuitCodeOrWhenGettingFails)
+{
+    EXPECT_EQ(0u, RunOnThread(LoopWithQuit, reinterpret_cast<void*>(0)));
+    EXPECT_EQ(5u, RunOnThread(LoopWithQuit, reinterpret_cast<void*>(5)));
+    EXPECT_EQ(100u, RunOnThread(LoopOnABadWindow, nullptr));
 }
