@@ -17,7 +17,11 @@ PERep::~PERep()
 
 PEResult PERep::Register()
 {
-    return PERegistry::Add(GetHandle());
+    // The temporary handle must not delete a body that nothing refers to yet.
+    ++m_refCount;
+    PEResult result = PERegistry::Add(GetHandle());
+    --m_refCount;
+    return result;
 }
 
 PEResult PERep::Destroy()

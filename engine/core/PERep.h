@@ -16,8 +16,7 @@ class PERep {
 public:
     explicit PERep(const PEID& id);
 
-    // Enters a handle to this body into the registry. Call it through a handle (the body
-    // must already be referred to, or the temporary handle would delete it).
+    // Enters a handle to this body into the registry.
     virtual PEResult Register();
     // Unregisters the body, gives its identifier's value back to its range and marks it
     // dead. Derived classes do their own work first and end with PERep::Destroy. The body

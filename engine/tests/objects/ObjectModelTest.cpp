@@ -306,6 +306,17 @@ TEST_F(ObjectModelTest, RegistryAddRemoveFind)
     EXPECT_EQ(nullptr, PERegistry::RemoveHead().GetBody());
 }
 
+TEST_F(ObjectModelTest, RegisterOnABodyNothingRefersToYet)
+{
+    TestRep* raw = new TestRep(C(114));
+    EXPECT_EQ(0, raw->Register().Get());
+    EXPECT_EQ(1u, raw->GetRefCount());   // the registry's
+    TestRep* refused = new TestRep(C(114));
+    EXPECT_EQ(1, refused->Register().Get());
+    EXPECT_EQ(0, g_deleted);             // still the caller's
+    delete refused;
+}
+
 TEST_F(ObjectModelTest, ClearDeletesBodiesWithoutDestroy)
 {
     { TestHandle dropped(C(112), 1); }
