@@ -50,7 +50,27 @@ void RemoveSettings()
     RegDeleteKeyA(HKEY_CURRENT_USER, kEngineKey);
 }
 
-std::string g_startupLines[2];
+// What start-up left, taken right after it (later tests close the engine, which may take
+// its objects away).
+struct Startup {
+    std::string lines[2];
+    std::string machineID;
+    bool fakeLoaded = false;
+    std::string fakeJournal;
+};
+Startup g_startup;
+
+std::string StandinJournalOf(const char* file)
+{
+    HMODULE module = GetModuleHandleA(file);
+    if (!module)
+        return "(not loaded)";
+    auto journal = reinterpret_cast<StandinJournalProc>(
+        reinterpret_cast<void*>(GetProcAddress(module, "StandinJournal")));
+    char text[512];
+    journal(text, sizeof text);
+    return text;
+}
 
 // The engine window exists once per test process, as in the engine, started on settings
 // of the test's own.
@@ -67,8 +87,11 @@ protected:
         ASSERT_TRUE(RegisterEngineClass(instance));
         PETraceCapture capture;
         ASSERT_EQ(1, InitInstance(instance, ""));
-        g_startupLines[0] = capture.Text(PETraceChannel1);
-        g_startupLines[1] = capture.Text(PETraceChannel2);
+        g_startup.lines[0] = capture.Text(PETraceChannel1);
+        g_startup.lines[1] = capture.Text(PETraceChannel2);
+        g_startup.machineID = MachineID.ToString().GetString();
+        g_startup.fakeLoaded = FindMedium(CString("FAKE")).IsValid();
+        g_startup.fakeJournal = StandinJournalOf("CMAFAKE.DLL");
         RemoveSettings();
     }
     static void TearDownTestSuite() { RemoveSettings(); }
@@ -272,20 +295,14 @@ TEST_F(EngineWindowTest, DestroyPostsQuitWithCodeZero)
 
 TEST_F(EngineWindowTest, StartupReadsItsSettings)
 {
-    const std::string& lines = g_startupLines[0];
-    EXPECT_EQ(0u, g_startupLines[1].find("Tovanel Version 3.1.0.1 [May 29 1998(16:17:57)]\n"));
-    EXPECT_STREQ("M_26", MachineID.ToString().GetString());
+    const std::string& lines = g_startup.lines[0];
+    EXPECT_EQ(0u, g_startup.lines[1].find("Tovanel Version 3.1.0.1 [May 29 1998(16:17:57)]\n"));
+    EXPECT_EQ("M_26", g_startup.machineID);
     EXPECT_NE(std::string::npos, lines.find("[Global]MyMachineID : <M_26>\n\r"));
     // The first FAKE is loaded and initialised with the machine identifier; the second and
     // the missing driver are logged as failed devices.
-    ASSERT_TRUE(FindMedium(CString("FAKE")).IsValid());
-    HMODULE fake = GetModuleHandleA("CMAFAKE.DLL");
-    ASSERT_NE(nullptr, fake);
-    auto journal = reinterpret_cast<StandinJournalProc>(
-        reinterpret_cast<void*>(GetProcAddress(fake, "StandinJournal")));
-    char text[256];
-    journal(text, sizeof text);
-    EXPECT_EQ(0, std::strncmp(text, "cmaInit 000000000000001A\n", 25)) << text;
+    EXPECT_TRUE(g_startup.fakeLoaded);
+    EXPECT_EQ("cmaInit 000000000000001A\n", g_startup.fakeJournal);
     EXPECT_NE(std::string::npos, lines.find("]CMA [FAKE] Create Ok\n\r"));
     EXPECT_NE(std::string::npos, lines.find("[Global]FAKE デバイスのオープン又は登録に失敗\n\r"));
     EXPECT_NE(std::string::npos, lines.find("[Global]NOSUCH デバイスのオープン又は登録に失敗\n\r"));
