@@ -70,6 +70,10 @@ public:
 
     // Name of a global atom; empty when the atom names nothing.
     virtual CString AtomName(uint16_t atom) = 0;
+
+    // The product version of a file from its version resource, the low 8 bits of each of
+    // its four parts packed most significant first; -1 when there is none.
+    virtual int32_t GetFileVersion(const char* path) { return -1; }
 };
 
 // The platform in use. Until one is installed every call goes to a platform that refuses

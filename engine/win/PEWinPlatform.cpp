@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <vector>
+
 #include "PEWinPlatform.h"
 #include "PESettings.h"
 
@@ -126,4 +128,23 @@ PEWinPlatform& WinPlatform()
 {
     static PEWinPlatform platform;
     return platform;
+}
+
+int32_t PEWinPlatform::GetFileVersion(const char* path)
+{
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path, &handle);
+    if (size == 0)
+        return -1;
+    std::vector<unsigned char> info(size);
+    if (!GetFileVersionInfoA(path, 0, size, info.data()))
+        return -1;
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length) || !fixed ||
+        length < sizeof(VS_FIXEDFILEINFO))
+        return -1;
+    const uint32_t ms = fixed->dwProductVersionMS, ls = fixed->dwProductVersionLS;
+    return static_cast<int32_t>(((ms >> 16) & 0xFF) << 24 | (ms & 0xFF) << 16 |
+                                ((ls >> 16) & 0xFF) << 8 | (ls & 0xFF));
 }

@@ -19,6 +19,7 @@ public:
     void ReleaseModule(PEModule module) override;
     CString GetSetting(const char* section, const char* key, const char* defaultValue) override;
     CString AtomName(uint16_t atom) override;
+    int32_t GetFileVersion(const char* path) override;
 
 private:
     PEEngineMessages m_messages;
