@@ -1,8 +1,11 @@
-// An application's ACK of a packet delivered to it.
-// Not handled yet: the message is accepted and nothing happens (answer 0).
+// An application's ACK of the packet delivered to it last.
 #include "EngineHandlers.h"
+#include "PEAppRep.h"
+#include "PETrace.h"
 
-int OnPimdeAck(uint32_t, uint32_t, int32_t)
+int OnPimdeAck(uint32_t, uint32_t wParam, int32_t)
 {
-    return 0;
+    TraceGlobal2("[OnPimdeAck](wWnd = %x)", wParam);
+    PEApp app(MakeIDa(PENumber(wParam), 0), 0);
+    return app.NotifyAck(1).Get() == 0 ? 0 : -1;
 }

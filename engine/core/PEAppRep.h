@@ -1,0 +1,128 @@
+// PEAppRep: the engine's representative of one connected application (identifier kind a,
+// the application's window handle), and PEApp, its handle.
+//
+// It turns what the application posts into internal packets for the commands, delivers what
+// others send to the application through its queue, allows the application one request of
+// its own at a time, and undoes what the application set up when it leaves.
+#pragma once
+
+#include <cstdint>
+
+#include "PEHandle.h"
+#include "PEID.h"
+#include "PEList.h"
+#include "PEObjRep.h"
+#include "PEPacket.h"
+#include "_packetqueue.h"
+
+// A list of identifiers with the identifier of its owner.
+class PEPeerTable {
+public:
+    explicit PEPeerTable(const PEID& owner) : m_owner(owner) {}
+    // 0 added, 1 already there.
+    PEResult Add(const PEID& id);
+    // 0 removed, 1 not there.
+    PEResult Remove(const PEID& id);
+    bool Exists(const PEID& id) const;
+    // Takes the first identifier off the table; false when empty.
+    bool TakeHead(PEID& id);
+    PEList& GetList() { return m_list; }
+    bool IsEmpty() const { return m_list.IsEmpty(); }
+
+private:
+    PEList m_list;
+    PEID m_owner;
+};
+
+class PEAppRep : public PEObjRep {
+public:
+    enum AppStatus : uint32_t { INVALID = 0, INITIAL = 1, READY = 2, WAIT_RESPONSE = 3, WAIT_TERMINATE = 4, DELETED = 5 };
+
+    explicit PEAppRep(const PEID& id);
+    ~PEAppRep() override;
+
+    PEResult Destroy() override;
+    PEPacket Execute(PEPacket packet, PEObj client) override;
+    PEPacket Reply(PEPacket packet, PEObj client) override;
+    PEPacket Ack(PEPacket packet, PEObj client) override;
+    PEPacket Cancel(PEPacket packet, PEObj client) override;
+
+    void SetStatus(uint32_t status);
+    uint32_t GetAppStatus() const { return m_appStatus; }
+    static const char* AppStatusName(uint32_t status);
+
+    // The application's own links (its own request's command is the server).
+    void SetClient(const PEHandle& client);
+    void ClearClient();
+    void SetServer(const PEHandle& server);
+    void ClearServer();
+    PEObj GetServer() const;
+
+    PEResult NotifyConnect();
+    PEResult NotifyReceive(PEPacket packet);
+    PEResult NotifyAck(uint32_t ackOrNak);
+    PEResult NotifyTerminate();
+    PEResult Sendpacket(PEPacket packet, PEObj client);
+
+    PEResult DcpPeer(const PEID& peer) { return m_dcp.Add(peer); }
+    PEResult DcrPeer(const PEID& peer) { return m_dcp.Remove(peer); }
+    PEResult DcoPeer(const PEID& peer) { return m_dco.Add(peer); }
+    PEResult DccPeer(const PEID& peer) { return m_dco.Remove(peer); }
+    PEResult ListenPeer(const PEID& peer) { return m_listen.Add(peer); }
+    PEResult UnListenPeer(const PEID& peer) { return m_listen.Remove(peer); }
+
+    _tov2appqueue& GetQueue() { return m_queue; }
+    PEPeerTable& GetPendingTable() { return m_pending; }
+    PEPeerTable& GetDcpTable() { return m_dcp; }
+    PEPeerTable& GetDcoTable() { return m_dco; }
+    PEPeerTable& GetListenTable() { return m_listen; }
+
+    // The open path (kind H) of a peer, or an invalid identifier; installed by the peer code.
+    typedef PEID (*OpenPathOfPeer)(const PEID& peer);
+    static OpenPathOfPeer SetOpenPathOfPeer(OpenPathOfPeer lookup);
+
+private:
+    PEObj Self() const;
+    PEPacket DeliveredReply(const PEResult& sent);
+    void DcrAllOfApp();
+    void DccAllPeers();
+    void UnListenAllOfApp();
+    void RunCleanUpCommand(uint16_t code, const PEID& target, const char* failure);
+
+    _tov2appqueue m_queue;
+    uint32_t m_appStatus;
+    PEID m_appClientID;
+    PEID m_appServerID;
+    PEPeerTable m_pending;
+    PEPeerTable m_dcp;
+    PEPeerTable m_dco;
+    PEPeerTable m_listen;
+};
+
+class PEApp : public PEHandleOf<PEAppRep, PEObj> {
+public:
+    using PEHandleOf::PEHandleOf;
+    PEApp() {}
+
+    PEAppRep* GetAppRep() const { return GetRep(); }
+
+    PEResult NotifyConnect();
+    PEResult NotifyReceive(PEPacket packet);
+    PEResult NotifyAck(uint32_t ackOrNak);
+    PEResult NotifyTerminate();
+    PEResult DcpPeer(const PEID& peer);
+    PEResult DcrPeer(const PEID& peer);
+    PEResult DcoPeer(const PEID& peer);
+    PEResult DccPeer(const PEID& peer);
+    PEResult ListenPeer(const PEID& peer);
+    PEResult UnListenPeer(const PEID& peer);
+
+private:
+    PEAppRep* Live(const char* name);
+    PEAppRep* LivePeer(const char* format, const PEID& peer);
+};
+
+// Route helpers shared with the command representative.
+PEID MakeRouteZero(PEIDKind kind);          // N 0, H 0, D 0 ...
+void SetRouteSlot(PEPacket& packet, int n, const PEID& value);
+PEPacket MakeReplyPacket(uint16_t code);    // new 'I' packet, slots N 0, no records

@@ -1,0 +1,437 @@
+#include <gtest/gtest.h>
+
+#include "EngineHarness.h"
+#include "PEAppRep.h"
+#include "PECmdRep.h"
+
+using namespace tovclient;
+
+namespace {
+
+const PEWindow kA = 0x00010100;
+const PEWindow kB = 0x00020200;
+
+ClientPacket Packet(uint16_t code, ClientAddress a0 = ClientAddress(), ClientAddress a1 = ClientAddress(),
+                    std::vector<std::string> texts = {}, uint8_t sub = 0)
+{
+    ClientPacket p;
+    p.code = code;
+    p.sub = sub;
+    p.addr[0] = a0;
+    p.addr[1] = a1;
+    for (const std::string& t : texts)
+        p.records.push_back(ClientRecord::Text(t));
+    return p;
+}
+
+PEAppRep* Rep(PEWindow w)
+{
+    return PEApp(MakeIDa(PENumber(w), 0), 0).GetAppRep();
+}
+
+class Apps : public ::testing::Test {
+protected:
+    EngineHarness e;
+
+    // Connects an application and registers a server name; its identifier number.
+    uint64_t Server(PEWindow w, const char* name)
+    {
+        EXPECT_EQ(e.Connect(w), 1u);
+        EXPECT_EQ(e.Request(w, Packet(CODE_DCI, {}, {}, {name})).answer, 1);
+        ClientPacket answer;
+        EXPECT_TRUE(e.Take(w, answer));
+        EXPECT_EQ(answer.code, CODE_RPL_OPEN);
+        EXPECT_EQ(answer.addr[0].kind, KIND_D);
+        return answer.addr[0].value;
+    }
+};
+
+}  // namespace
+
+TEST_F(Apps, InitiateAnswersConnectedOnceAndFailedForTheSameWindow)
+{
+    EXPECT_EQ(e.Connect(kA), 1u);
+    EXPECT_EQ(e.Connect(kA), 2u);  // the first connection goes on
+    ASSERT_NE(Rep(kA), nullptr);
+    EXPECT_EQ(Rep(kA)->GetAppStatus(), PEAppRep::READY);
+    auto answers = e.PostsTo(kA, e.Msg().initiate);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].wParam, EngineHarness::kEngine);
+    EXPECT_EQ(answers[0].lParam, 0x10000);
+    EXPECT_EQ(answers[1].lParam, 0x20000);
+}
+
+TEST_F(Apps, InitiateWithAHighWordIsNotAnswered)
+{
+    EXPECT_EQ(OnPimdeConnect(e.Msg().initiate, kA, 0x00010000), 0);
+    EXPECT_TRUE(e.platform.posted.empty());
+    EXPECT_EQ(Rep(kA), nullptr);
+}
+
+TEST_F(Apps, RequestBeforeInitiateIsRefusedWithTheTag)
+{
+    EngineHarness::Posting p = e.Request(kA, Packet(CODE_NOR), 0x55);
+    EXPECT_EQ(p.result, -1);
+    EXPECT_EQ(p.answer, 2);
+}
+
+TEST_F(Apps, RequestMappingProblems)
+{
+    ASSERT_EQ(e.Connect(kA), 1u);
+    // No mapping at all.
+    EXPECT_EQ(OnPimdeRequest(e.Msg().request, kA, 9), -1);
+    EXPECT_EQ(e.PostsTo(kA, e.Msg().nak).back().lParam, 9);
+    // A view that cannot be mapped.
+    e.platform.refuseView = true;
+    EXPECT_EQ(e.Request(kA, Packet(CODE_NOR), 10).answer, 2);
+    e.platform.refuseView = false;
+    // An image whose record claims more than the mapping holds: refused like an unreadable
+    // mapping, and nothing of the mapping stays open.
+    std::vector<unsigned char> image = Packet(CODE_SYN, {}, {}, {"abc"}).Encode();
+    image[44 + 4] = 0x7F;
+    EngineHarness::Posting p = e.RequestImage(kA, image, 11);
+    EXPECT_EQ(p.result, -1);
+    EXPECT_EQ(p.answer, 2);
+    EXPECT_TRUE(e.platform.open.empty());
+    // Bytes that are no packet image: acknowledged, then refused.
+    std::vector<unsigned char> junk(64, 'Z');
+    p = e.RequestImage(kA, junk, 12);
+    EXPECT_EQ(p.answer, 1);
+    EXPECT_EQ(p.result, -1);
+    // The engine goes on serving the application.
+    EXPECT_EQ(Rep(kA)->GetAppStatus(), PEAppRep::READY);
+    EXPECT_EQ(e.Request(kA, Packet(CODE_DCG, ClientAddress(KIND_H, 0)), 13).answer, 1);
+    ClientPacket answer;
+    ASSERT_TRUE(e.Take(kA, answer));
+    EXPECT_EQ(answer.code, CODE_RPL_OPEN);
+    EXPECT_EQ(answer.addr[0].kind, KIND_M);
+}
+
+TEST_F(Apps, TerminateAnswersOnceAndTheLastApplicationClosesTheEngine)
+{
+    ASSERT_EQ(e.Connect(kA), 1u);
+    ASSERT_EQ(e.Connect(kB), 1u);
+    EXPECT_EQ(e.Terminate(kA), 0);
+    EXPECT_TRUE(e.PostsTo(EngineHarness::kEngine, 0x0010).empty());
+    EXPECT_EQ(e.Terminate(kB, 0x10000), 0);
+    ASSERT_EQ(e.PostsTo(EngineHarness::kEngine, 0x0010).size(), 1u);  // WM_CLOSE
+    for (PEWindow w : {kA, kB}) {
+        auto t = e.PostsTo(w, e.Msg().terminate);
+        ASSERT_EQ(t.size(), 1u) << w;  // none from the destructor
+        EXPECT_EQ(t[0].lParam, 0x10000);
+    }
+    EXPECT_EQ(Rep(kA), nullptr);
+    // TERMINATE from a window that is not connected, and the two wrong kinds.
+    EXPECT_EQ(e.Terminate(kA), -1);
+    EXPECT_EQ(e.Terminate(kA, 0x20000), -1);
+    EXPECT_EQ(e.Terminate(kA, 0x30000), -1);
+}
+
+TEST_F(Apps, EngineCloseTellsConnectedApplications)
+{
+    ASSERT_EQ(e.Connect(kA), 1u);
+    OnEngineClose(0x0010, 0, 0);
+    PERegistry::Clear();
+    auto t = e.PostsTo(kA, e.Msg().terminate);
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].lParam, 0);
+    // The window value can connect again.
+    EXPECT_EQ(e.Connect(kA), 1u);
+}
+
+TEST_F(Apps, InfoQueries)
+{
+    e.platform.version = 0x03010000;
+    e.platform.Set("TOVEngine", "Path1", "C:\\tov31.exe");
+    EXPECT_EQ(OnPimdeInfo(e.Msg().info, 0, 0), 1);
+    EXPECT_EQ(OnPimdeInfo(e.Msg().info, 0, 0x10000), 0x03010000);
+    EXPECT_EQ(e.platform.versionPaths.back(), "C:\\tov31.exe");
+    EXPECT_EQ(OnPimdeInfo(e.Msg().info, 0, 0x50000), 0);
+}
+
+TEST_F(Apps, NotifyGoesToTheLowWordWindowAndTerminateToTheFullOne)
+{
+    ASSERT_EQ(e.Connect(kB), 1u);
+    NotifyAllApps(MakeIDP(PENumber(0x10007u), 0));
+    ASSERT_EQ(e.PostsTo(kB & 0xFFFF, e.Msg().notify).size(), 1u);
+    EXPECT_EQ(e.PostsTo(kB & 0xFFFF, e.Msg().notify)[0].lParam, 0x0007);
+    NotifyAllAppsDcc(MakeIDP(PENumber(7u), 0));
+    EXPECT_EQ(e.PostsTo(kB & 0xFFFF, e.Msg().notify)[1].lParam, 0x10007);
+    EXPECT_EQ(PostTerminateToApp(MakeIDa(PENumber(kB), 0)).Get(), 0);
+    EXPECT_EQ(e.PostsTo(kB, e.Msg().terminate).size(), 1u);
+}
+
+// ---- between two applications ----------------------------------------------------------------
+
+TEST_F(Apps, SynRoundTripBetweenTwoApplications)
+{
+    const uint64_t server = Server(kA, "Sched");
+    ASSERT_EQ(e.Connect(kB), 1u);
+    ASSERT_EQ(e.Request(kB, Packet(CODE_SYN, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server), {"hi"})).answer, 1);
+    EXPECT_EQ(Rep(kB)->GetAppStatus(), PEAppRep::WAIT_RESPONSE);
+    ClientPacket in;
+    ASSERT_TRUE(e.Take(kA, in));
+    EXPECT_EQ(in.code, CODE_SYN);
+    EXPECT_EQ(in.addr[0], ClientAddress(KIND_H, 0));
+    EXPECT_EQ(in.addr[1], ClientAddress(KIND_D, server));
+    EXPECT_EQ(in.addr[2], ClientAddress(KIND_N, 0));
+    ASSERT_EQ(in.records.size(), 1u);
+    EXPECT_EQ(in.records[0].payload, "hi");
+    // A second request while the first is outstanding.
+    ASSERT_EQ(e.Request(kB, Packet(CODE_SYN, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server))).answer, 1);
+    ClientPacket busy;
+    ASSERT_TRUE(e.Take(kB, busy));
+    EXPECT_EQ(busy.ErrorName(), "OTHER_6");
+    // The server's reply, without a command identifier: matched through its queue.
+    ASSERT_EQ(e.Request(kA, Packet(CODE_RPL, {}, {}, {"re: hi"})).result, 0);
+    ClientPacket reply;
+    ASSERT_TRUE(e.Take(kB, reply));
+    EXPECT_EQ(reply.code, CODE_RPL);
+    ASSERT_EQ(reply.records.size(), 1u);
+    EXPECT_EQ(reply.records[0].payload, "re: hi");
+    EXPECT_EQ(Rep(kB)->GetAppStatus(), PEAppRep::READY);
+    // Nothing is left behind: the two applications only.
+    EXPECT_EQ(PERegistry::Count(), 2);
+}
+
+TEST_F(Apps, NorGetsOnlyTheAckOfItsPost)
+{
+    const uint64_t server = Server(kA, "Memo");
+    ASSERT_EQ(e.Connect(kB), 1u);
+    ASSERT_EQ(e.Request(kB, Packet(CODE_NOR, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server), {"x"})).answer, 1);
+    EXPECT_EQ(e.Deliveries(kB), 0u);
+    EXPECT_EQ(Rep(kB)->GetAppStatus(), PEAppRep::READY);
+    ClientPacket in;
+    ASSERT_TRUE(e.Take(kA, in));
+    EXPECT_EQ(in.code, CODE_NOR);
+    EXPECT_EQ(PERegistry::Count(), 2);
+    // A NOR to a server nobody registered: still nothing but the ACK.
+    ASSERT_EQ(e.Request(kB, Packet(CODE_NOR, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, 99))).answer, 1);
+    EXPECT_EQ(e.Deliveries(kB), 0u);
+}
+
+TEST_F(Apps, AsyRoundTripAckThenReply)
+{
+    const uint64_t server = Server(kA, "Todo");
+    ASSERT_EQ(e.Connect(kB), 1u);
+    ASSERT_EQ(e.Request(kB, Packet(CODE_ASY, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server), {"q"})).answer, 1);
+    ClientPacket in;
+    ASSERT_TRUE(e.Take(kA, in));
+    EXPECT_EQ(in.code, CODE_ASY);
+    ASSERT_EQ(in.addr[0].kind, KIND_C);  // the waiting command
+    EXPECT_EQ(in.addr[1], ClientAddress(KIND_H, 0));
+    EXPECT_EQ(in.addr[2], ClientAddress(KIND_D, server));
+    const ClientAddress command = in.addr[0];
+    ASSERT_EQ(e.Request(kA, Packet(CODE_ACK, command)).result, 0);
+    ClientPacket ack;
+    ASSERT_TRUE(e.Take(kB, ack));
+    EXPECT_EQ(ack.code, CODE_ACK);
+    EXPECT_EQ(ack.addr[0], command);
+    EXPECT_EQ(Rep(kB)->GetAppStatus(), PEAppRep::WAIT_RESPONSE);
+    ASSERT_EQ(e.Request(kA, Packet(CODE_RPL, command, {}, {"done"})).result, 0);
+    ClientPacket reply;
+    ASSERT_TRUE(e.Take(kB, reply));
+    EXPECT_EQ(reply.code, CODE_RPL);
+    EXPECT_EQ(reply.addr[0], command);
+    EXPECT_EQ(Rep(kB)->GetAppStatus(), PEAppRep::READY);
+    EXPECT_EQ(PERegistry::Count(), 2);
+}
+
+TEST_F(Apps, AckChecks)
+{
+    const uint64_t server = Server(kA, "Todo");
+    ASSERT_EQ(e.Connect(kB), 1u);
+    ASSERT_EQ(e.Request(kB, Packet(CODE_ASY, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server))).answer, 1);
+    ClientPacket in;
+    ASSERT_TRUE(e.Take(kA, in));
+    // Not of kind C: OTHER_2, and the queue is not told of a response.
+    e.Request(kA, Packet(CODE_ACK, ClientAddress(KIND_D, 1)));
+    EXPECT_EQ(Rep(kA)->GetQueue().GetStatus(), _packetqueue::WAIT_RESPONSE);
+    // Another command than the one the queue waits on: OTHER_28.
+    e.Request(kA, Packet(CODE_ACK, ClientAddress(KIND_C, in.addr[0].value + 1)));
+    EXPECT_EQ(Rep(kA)->GetQueue().GetStatus(), _packetqueue::READY);
+    // The B side has heard nothing.
+    EXPECT_EQ(e.Deliveries(kB), 0u);
+}
+
+TEST_F(Apps, AReplyIsTakenOnlyForACommandTheApplicationHolds)
+{
+    const uint64_t server = Server(kA, "Sched");
+    ASSERT_EQ(e.Connect(kB), 1u);
+    ASSERT_EQ(e.Request(kB, Packet(CODE_SYN, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server))).answer, 1);
+    ClientPacket in;
+    ASSERT_TRUE(e.Take(kA, in));
+    // B answers the command that waits for A (and for B's own request): refused, so the
+    // command neither ends nor hears of it, and nothing reaches anyone.
+    PETraceCapture capture;
+    const size_t toA = e.Deliveries(kA), toB = e.Deliveries(kB);
+    const int objects = PERegistry::Count();
+    for (uint64_t id : {uint64_t(1), uint64_t(2), uint64_t(3)})
+        ASSERT_EQ(e.Request(kB, Packet(CODE_RPL, ClientAddress(KIND_C, id))).answer, 1);
+    ASSERT_EQ(e.Request(kB, Packet(CODE_RPL, ClientAddress(KIND_H, 0))).answer, 1);
+    EXPECT_EQ(capture.Text(2).find("RPL コマンド"), std::string::npos);
+    EXPECT_EQ(e.Deliveries(kA), toA);
+    EXPECT_EQ(e.Deliveries(kB), toB);
+    EXPECT_EQ(PERegistry::Count(), objects);
+    EXPECT_EQ(Rep(kB)->GetAppStatus(), PEAppRep::WAIT_RESPONSE);
+    // A's own answer still ends it.
+    ASSERT_EQ(e.Request(kA, Packet(CODE_RPL)).result, 0);
+    ClientPacket reply;
+    ASSERT_TRUE(e.Take(kB, reply));
+    EXPECT_EQ(reply.code, CODE_RPL);
+    EXPECT_EQ(Rep(kB)->GetAppStatus(), PEAppRep::READY);
+}
+
+TEST_F(Apps, NakCompletesTheDeliveryLikeAnAck)
+{
+    const uint64_t server = Server(kA, "Memo");
+    ASSERT_EQ(e.Connect(kB), 1u);
+    e.Request(kB, Packet(CODE_NOR, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server), {"1"}));
+    e.Request(kB, Packet(CODE_NOR, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server), {"2"}));
+    ASSERT_EQ(e.Deliveries(kA), 2u);  // the DCI answer and the first NOR
+    EXPECT_EQ(e.Nak(kA), 0);
+    EXPECT_FALSE(e.MappingExists("B_", kA) && e.Deliveries(kA) == 2u);
+    ASSERT_EQ(e.Deliveries(kA), 3u);  // the second NOR went out on the NAK
+    ClientPacket second;
+    ASSERT_TRUE(e.ReadDelivery(kA, second));
+    EXPECT_EQ(second.records[0].payload, "2");
+}
+
+TEST_F(Apps, LocalDeliveryErrors)
+{
+    ASSERT_EQ(e.Connect(kB), 1u);
+    struct Case { ClientAddress a0; const char* error; };
+    const Case cases[] = {
+        {ClientAddress(KIND_H, 0), "SEND_14"},  // no server of that identifier
+        {ClientAddress(KIND_H, 5), "SEND_13"},  // no such path
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(e.Request(kB, Packet(CODE_SYN, c.a0, ClientAddress(KIND_D, 42))).answer, 1);
+        ClientPacket answer;
+        ASSERT_TRUE(e.Take(kB, answer));
+        EXPECT_EQ(answer.ErrorName(), c.error);
+        EXPECT_EQ(Rep(kB)->GetAppStatus(), PEAppRep::READY);
+    }
+    EXPECT_EQ(PERegistry::Count(), 1);
+}
+
+TEST_F(Apps, ImmediateAnswersOfTheDispatcher)
+{
+    ASSERT_EQ(e.Connect(kA), 1u);
+    struct Case { const char* what; ClientPacket packet; const char* error; };
+    const Case cases[] = {
+        {"unused code", Packet(0x2103), "OTHER_1"},
+        {"unused code 0x2107", Packet(0x2107), "OTHER_1"},
+        {"unused code 0x210C", Packet(0x210C), "OTHER_1"},
+        {"outside the table", Packet(0x2130), "OTHER_1"},
+        {"DCI without a name", Packet(CODE_DCI), "OTHER_2"},
+        {"DCI with an empty name", Packet(CODE_DCI, {}, {}, {""}), "OTHER_27"},
+        {"DCJ of no server", Packet(CODE_DCJ, ClientAddress(KIND_D, 9)), "CMD_14"},
+        {"DCG of no server", Packet(CODE_DCG, ClientAddress(KIND_D, 9)), "CMD_14"},
+        {"DCG of no peer", Packet(CODE_DCG, ClientAddress(KIND_P, 9)), "CMD_12"},
+        {"DCG of no path", Packet(CODE_DCG, ClientAddress(KIND_H, 9)), "CMD_13"},
+        {"DCG of an error number", Packet(CODE_DCG, ClientAddress(KIND_E, 1)), "OTHER_2"},
+        {"DCP without records", Packet(CODE_DCP), "CMD_24"},
+        {"DCP with five records", Packet(CODE_DCP, {}, {}, {"a", "b", "c", "d", "e"}), "CMD_24"},
+        {"DCR of a peer never registered", Packet(CODE_DCR, ClientAddress(KIND_P, 3)), "CMD_12"},
+        {"DCO of no peer", Packet(CODE_DCO, ClientAddress(KIND_P, 3)), "OTHER_2"},
+        {"DCO of no peer again", Packet(CODE_DCO, ClientAddress(KIND_P, 3)), "OTHER_2"},
+        {"LISTEN of no peer", Packet(CODE_LISTEN, ClientAddress(KIND_P, 3)), "OTHER_2"},
+        {"LISTEN of no peer again", Packet(CODE_LISTEN, ClientAddress(KIND_P, 3)), "OTHER_2"},
+        {"UNLISTEN not listening", Packet(CODE_UNLISTEN, ClientAddress(KIND_P, 3)), "CMD_45"},
+        {"DCC of a path not opened", Packet(CODE_DCC, ClientAddress(KIND_H, 3)), "CMD_13"},
+        {"SHUTDOWN of nothing", Packet(CODE_SHUTDOWN, ClientAddress(KIND_H, 3)), "OTHER_2"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(e.Request(kA, c.packet).answer, 1) << c.what;
+        ClientPacket answer;
+        ASSERT_TRUE(e.Take(kA, answer)) << c.what;
+        EXPECT_EQ(answer.ErrorName(), c.error) << c.what;
+        EXPECT_EQ(Rep(kA)->GetAppStatus(), PEAppRep::READY) << c.what;
+    }
+    EXPECT_EQ(PERegistry::Count(), 1);  // every command has gone
+    EXPECT_TRUE(Rep(kA)->GetDcoTable().IsEmpty());
+    EXPECT_TRUE(Rep(kA)->GetListenTable().IsEmpty());
+}
+
+TEST_F(Apps, ServerRegistry)
+{
+    const uint64_t first = Server(kA, "Sched");
+    ASSERT_EQ(e.Connect(kB), 1u);
+    // The same name again, from anybody.
+    e.Request(kB, Packet(CODE_DCI, {}, {}, {"Sched"}));
+    ClientPacket answer;
+    ASSERT_TRUE(e.Take(kB, answer));
+    EXPECT_EQ(answer.ErrorName(), "CMD_15");
+    // Information with a description.
+    e.Request(kB, Packet(CODE_DCI, {}, {}, {"Memo", "notes"}));
+    ASSERT_TRUE(e.Take(kB, answer));
+    const uint64_t memo = answer.addr[0].value;
+    e.Request(kA, Packet(CODE_DCG, ClientAddress(KIND_D, memo)));
+    ASSERT_TRUE(e.Take(kA, answer));
+    ASSERT_EQ(answer.records.size(), 2u);
+    EXPECT_EQ(answer.records[0].payload, "Memo");
+    EXPECT_EQ(answer.records[1].payload, "notes");
+    // The servers of an application that leaves go with it.
+    e.Terminate(kB);
+    e.Request(kA, Packet(CODE_DCG, ClientAddress(KIND_D, memo)));
+    ASSERT_TRUE(e.Take(kA, answer));
+    EXPECT_EQ(answer.ErrorName(), "CMD_14");
+    e.Request(kA, Packet(CODE_DCJ, ClientAddress(KIND_D, first)));
+    ASSERT_TRUE(e.Take(kA, answer));
+    EXPECT_EQ(answer.code, CODE_RPL_OPEN);
+}
+
+TEST_F(Apps, ATimeOutEndsInSend3WhenTheServerTakesTheCancel)
+{
+    const uint64_t server = Server(kA, "Sched");
+    ASSERT_EQ(e.Connect(kB), 1u);
+    ASSERT_EQ(e.Request(kB, Packet(CODE_SYN, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server), {}, 1)).answer, 1);
+    ClientPacket in;
+    ASSERT_TRUE(e.Take(kA, in));  // delivered and acknowledged, never answered
+    for (int tick = 1; tick < 10; ++tick)
+        OnEngineTimer(0x0113, 1, 0);
+    EXPECT_EQ(e.Deliveries(kB), 0u);
+    OnEngineTimer(0x0113, 1, 0);
+    ClientPacket cancel;
+    ASSERT_TRUE(e.Take(kA, cancel));  // the server is told
+    EXPECT_EQ(cancel.code, CODE_CANCEL);
+    ClientPacket error;
+    ASSERT_TRUE(e.Take(kB, error));
+    EXPECT_EQ(error.ErrorName(), "SEND_3");
+    EXPECT_EQ(Rep(kB)->GetAppStatus(), PEAppRep::READY);
+    EXPECT_EQ(TheTimeoutTable().GetCount(), 0);
+    EXPECT_EQ(PERegistry::Count(), 2);
+}
+
+TEST_F(Apps, TheServerLeavingAnswersItsWaitingCommandsSend39)
+{
+    const uint64_t server = Server(kA, "Sched");
+    ASSERT_EQ(e.Connect(kB), 1u);
+    ASSERT_EQ(e.Request(kB, Packet(CODE_ASY, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server))).answer, 1);
+    ClientPacket in;
+    ASSERT_TRUE(e.Take(kA, in));
+    e.Terminate(kA);  // before its Ack: the waiting ASY command takes the error
+    ClientPacket error;
+    ASSERT_TRUE(e.Take(kB, error));
+    EXPECT_EQ(error.code, CODE_SEND_ERROR);
+    EXPECT_EQ(error.addr[0], in.addr[0]);  // an ASY's answers carry its command first
+    EXPECT_EQ(error.addr[1], ClientAddress(KIND_E, 39));
+    EXPECT_EQ(Rep(kB)->GetAppStatus(), PEAppRep::READY);
+    EXPECT_EQ(PERegistry::Count(), 1);
+}
+
+TEST_F(Apps, TheApplicationCancelsItsOwnRequest)
+{
+    const uint64_t server = Server(kA, "Sched");
+    ASSERT_EQ(e.Connect(kB), 1u);
+    ASSERT_EQ(e.Request(kB, Packet(CODE_SYN, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server))).answer, 1);
+    ClientPacket in;
+    ASSERT_TRUE(e.Take(kA, in));
+    ASSERT_EQ(e.Request(kB, Packet(CODE_CANCEL)).answer, 1);
+    EXPECT_EQ(Rep(kB)->GetAppStatus(), PEAppRep::READY);
+    ClientPacket cancel;
+    ASSERT_TRUE(e.Take(kA, cancel));
+    EXPECT_EQ(cancel.code, CODE_CANCEL);
+    EXPECT_EQ(PERegistry::Count(), 2);
+}
