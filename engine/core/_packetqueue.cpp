@@ -6,11 +6,28 @@
 #include <vector>
 
 #include "EngineGlobals.h"
+#include "PEMedium.h"
 #include "PETrace.h"
 
 namespace {
 
-const PEQueueMediumCalls* g_medium = nullptr;
+bool EngineMediumExists(const CString& name)
+{
+    return FindMedium(name).GetRep() != nullptr;
+}
+
+int EngineMediumSend(const CString& name, const PEID& connection, const void* data, int length)
+{
+    return FindMedium(name).Send(connection, data, length);
+}
+
+int EngineMediumCtrl(const CString& name, const PEID& connection, int code, void* area)
+{
+    return FindMedium(name).Ctrl(connection, code, area);
+}
+
+const PEQueueMediumCalls kEngineMedium = {EngineMediumExists, EngineMediumSend, EngineMediumCtrl};
+const PEQueueMediumCalls* g_medium = &kEngineMedium;
 
 bool MediumExists(const CString& name)
 {
@@ -60,7 +77,7 @@ PEID OwnerOf(const PEPacket& packet)
 const PEQueueMediumCalls* SetQueueMediumCalls(const PEQueueMediumCalls* calls)
 {
     const PEQueueMediumCalls* old = g_medium;
-    g_medium = calls;
+    g_medium = calls ? calls : &kEngineMedium;
     return old;
 }
 

@@ -19,8 +19,8 @@
 #include "PEPlatform.h"
 #include "PEResult.h"
 
-// The medium calls a path delivery needs, by medium name; installed by the medium code.
-// Without them no medium is found.
+// The medium calls a path delivery needs, by medium name: the engine's medium list unless a
+// test installs others (null puts the engine's back).
 struct PEQueueMediumCalls {
     bool (*exists)(const CString& medium);
     // Bytes sent.
