@@ -25,10 +25,10 @@ PEConnPacket::PEConnPacket()
 {
 }
 
-PEConnPacket::PEConnPacket(unsigned char code, const PEID& m1, const PEID& m2, const PEID& d1,
+PEConnPacket::PEConnPacket(uint16_t code, const PEID& m1, const PEID& m2, const PEID& d1,
                            const PEID& d2, const PEID& c, uint16_t count,
                            const PEPacketRecord* recs)
-    : letter('X'), codeByte(code), firstMachine(m1), secondMachine(m2), firstServer(d1),
+    : letter('X'), codeByte(CodeToConnByte(code)), firstMachine(m1), secondMachine(m2), firstServer(d1),
       secondServer(d2), command(c), records(CopyRecords(count, recs))
 {
 }

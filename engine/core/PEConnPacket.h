@@ -10,7 +10,8 @@ public:
     enum { HeaderSize = 30, ShortLength = 22 };
 
     PEConnPacket();
-    PEConnPacket(unsigned char codeByte, const PEID& firstMachine, const PEID& secondMachine,
+    // A line body for a packet code (carried as its code byte) with copies of the records.
+    PEConnPacket(uint16_t code, const PEID& firstMachine, const PEID& secondMachine,
                  const PEID& firstServer, const PEID& secondServer, const PEID& command,
                  uint16_t count, const PEPacketRecord* records);
 

@@ -28,6 +28,8 @@ public:
     };
 
     PEObjRep(const PEID& id, uint32_t waitReply, uint32_t keepOnDestroy);
+    // A plain object that waits for no reply (what a handle made with create 1 holds).
+    explicit PEObjRep(const PEID& id) : PEObjRep(id, 0, 0) {}
     ~PEObjRep() override;
 
     // Slot 1. Marks the object DELETED; an object kept on destroy stays registered (0x300),

@@ -30,6 +30,11 @@ PEPacket FromWire(const Bytes& image)
     return p;
 }
 
+uint32_t ErrorNumber(const PEPacket& p)
+{
+    return p.GetAddr0().GetValue().ToULong();
+}
+
 bool Contains(const std::string& text, const char* part)
 {
     return text.find(part) != std::string::npos;
@@ -125,6 +130,22 @@ TEST(PacketObject, MakersAndLookUp)
     ASSERT_EQ(q.GetRecordCount(), 1);
     EXPECT_EQ(q.GetRecords()[0].GetText(), CString("a"));
     q.Destroy();
+}
+
+TEST(PacketObject, NewNumbersSkipPacketsStillRegistered)
+{
+    PEPacket held = MakeOtherError(1);
+    const uint32_t heldNumber = held.GetID().GetValue().ToULong();
+    // Run the kind-p counter once round the whole range, back to the held number.
+    for (int i = 0; i < 32766; ++i)
+        MakeIDp(MakeInvalidID(), 1);
+    PEPacket next = MakeOtherError(2);
+    ASSERT_TRUE(next.GetBody());
+    EXPECT_NE(next.GetID().GetValue().ToULong(), heldNumber);
+    EXPECT_TRUE(PERegistry::Exists(held.GetID()));
+    EXPECT_EQ(ErrorNumber(held), 1u);
+    held.Destroy();
+    next.Destroy();
 }
 
 TEST(PacketObject, FromWire)

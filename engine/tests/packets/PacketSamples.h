@@ -48,7 +48,7 @@ inline std::vector<unsigned char> LineImage(uint16_t code, const PEID& m1, const
                                             const PEID& d1, const PEID& d2, const PEID& c,
                                             const std::vector<PEPacketRecord>& records)
 {
-    PEConnPacket body(CodeToConnByte(code), m1, m2, d1, d2, c,
+    PEConnPacket body(code, m1, m2, d1, d2, c,
                       static_cast<uint16_t>(records.size()), records.empty() ? nullptr : records.data());
     std::vector<unsigned char> image(body.WireSize());
     body.Serialise(image.data());
