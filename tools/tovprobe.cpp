@@ -1,7 +1,8 @@
 // Looks at a running engine from outside, as an application would find it.
 //
-//   tovprobe find SECONDS   waits up to SECONDS for the engine window, prints what it found
-//                           and whether the window answers a WM_NULL sent to it
+//   tovprobe find SECONDS   waits up to SECONDS for the engine window, prints what it found,
+//                           whether the window answers a WM_NULL sent to it and what it
+//                           answers to an INFO query of type 0
 //   tovprobe close SECONDS  posts WM_CLOSE to the engine window and waits up to SECONDS for
 //                           the window to go
 //   tovprobe gone SECONDS   waits up to SECONDS for the engine window to go
@@ -64,6 +65,10 @@ int Find(int seconds)
         return 2;
     }
     std::printf("tovprobe: the engine window answers WM_NULL\n");
+    // An application's first question: the engine's INFO of type 0 (sent, lParam = type << 16).
+    const UINT info = RegisterWindowMessageA("VEMOMSG_PIMDE_INFO");
+    if (SendMessageTimeoutA(window, info, 0, 0, SMTO_ABORTIFHUNG, 5000, &result))
+        std::printf("tovprobe: VEMOMSG_PIMDE_INFO of type 0 answers %ld\n", static_cast<long>(result));
     std::fflush(stdout);
     return 0;
 }
