@@ -438,3 +438,56 @@ TEST(RouteSlots, PushAndPopRules)
 }
 
 }  // namespace
+
+namespace {
+
+// Every sample (also the fuzz seeds) reads and writes back byte for byte; an application
+// image comes back unchanged through the internal form. A line frame keeps its command and
+// records; its second server moves up to the first place (slots 1 and 2 hold the two servers
+// on the way in, slots 2 and 3 on the way out), the first machine field does not survive and
+// the second is our own.
+TEST(PacketSamplesRoundTrip, EveryFormatThroughTheInternalForm)
+{
+    OwnMachine own(1);
+    SuperNak off(0);
+    for (const PacketSample& sample : BuildPacketSamples()) {
+        SCOPED_TRACE(sample.name);
+        if (sample.image[0] != 'A' && sample.image[0] != 'X')
+            continue;
+        PEPacket p = FromWire(sample.image);
+        ASSERT_TRUE(p.GetBody());
+        EXPECT_EQ(WireImage(p), sample.image);
+        PEConnPacket line;
+        const bool isLine = sample.image[0] == 'X';
+        if (isLine) {
+            ASSERT_TRUE(line.Parse(sample.image.data(), static_cast<uint32_t>(sample.image.size())));
+            ASSERT_EQ(p.ConnToInter().Get(), 0);
+            ASSERT_EQ(p.InterToConn().Get(), 0);
+        } else {
+            ASSERT_EQ(p.AppToInter().Get(), 0);
+            ASSERT_EQ(p.InterToApp().Get(), 0);
+        }
+        const Bytes again = WireImage(p);
+        if (!isLine) {
+            EXPECT_EQ(again, sample.image);
+        } else {
+            PEConnPacket back;
+            ASSERT_TRUE(back.Parse(again.data(), static_cast<uint32_t>(again.size())));
+            EXPECT_EQ(back.codeByte, line.codeByte);
+            EXPECT_EQ(back.command, line.command);
+            EXPECT_EQ(back.secondMachine, MachineID);
+            EXPECT_FALSE(back.firstMachine.GetValue().ToULong());
+            // A received error number moves to slot 1 with its record, and is not sent again.
+            const bool err0First = ConnByteToCode(line) == 0x1801 && !line.records.empty();
+            EXPECT_EQ(back.firstServer, line.secondServer);
+            EXPECT_EQ(back.secondServer, MakeIDD(PENumber(0u), 0));
+            const size_t skip = err0First ? 1 : 0;
+            ASSERT_EQ(back.records.size() + skip, line.records.size());
+            for (size_t i = 0; i < back.records.size(); ++i)
+                EXPECT_EQ(back.records[i], line.records[i + skip]) << i;
+        }
+        p.Destroy();
+    }
+}
+
+}  // namespace
