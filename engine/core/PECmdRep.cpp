@@ -5,11 +5,16 @@
 #include "PEServerEntry.h"
 #include "PETimeoutTable.h"
 #include "PETrace.h"
+#include "PasswordCommands.h"
 
 namespace {
 
 const PEPeerServices* g_peers = nullptr;
-PEPasswordHandler g_passwordHandlers[0x211C - 0x2112 + 1] = {};
+PEPasswordHandler g_passwordHandlers[0x211C - 0x2112 + 1] = {
+    ExecRegisterPwd,       ExecModifyPwd,       ExecUnRegisterPwd,
+    ExecRegisterLocalPwd,  ExecModifyLocalPwd,  ExecUnRegisterLocalPwd,
+    ExecRegisterRemotePwd, ExecModifyRemotePwd, ExecUnRegisterRemotePwd,
+    ExecLockLocalPwd,      ExecUnLockLocalPwd};
 
 bool Alive(const PEHandle& h)
 {
