@@ -7,18 +7,28 @@
 #include <functional>
 #include <string>
 
-#include "FakePasswordPlatform.h"
+#include "FakePasswordLibrary.h"
 #include "PETrace.h"
 
 namespace {
 
 class PasswordBridge : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+        FakePasswordLibrary::Reset();
+        Serve();
+    }
     void TearDown() override { TerminatePassword(); }
 
+    // The fake library under "vemopwd.dll", without the names in missing.
+    void Serve(const std::set<std::string>& missing = {})
+    {
+        platform.AddLibrary("vemopwd.dll", FakePasswordLibrary::Entries(missing));
+    }
     PEID App(uint32_t value) { return PEID::Make(PEKinda, PENumber(value), 0); }
 
-    FakePasswordPlatform platform;
+    FakePlatform platform;
 };
 
 struct LoadCase {
@@ -48,13 +58,12 @@ TEST_F(PasswordBridge, InitiateResults)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
-        platform.missing = c.missing;
-        platform.releases = 0;
+        Serve(c.missing);
+        platform.released.clear();
         EXPECT_EQ(InitiatePassword(c.fileName), c.expected);
         EXPECT_EQ(IsPasswordLibraryLoaded(), c.loaded);
         if (c.expected == 3) {
-            EXPECT_EQ(platform.releases, 1);
-            EXPECT_EQ(platform.lastReleased, FakePasswordPlatform::kModule);
+            EXPECT_EQ(platform.released, std::vector<std::string>{"vemopwd.dll"});
         }
         EXPECT_EQ(TerminatePassword(), c.loaded ? 0 : 2);
     }
@@ -64,10 +73,10 @@ TEST_F(PasswordBridge, SecondInitiateKeepsTheFirstLibrary)
 {
     ASSERT_EQ(InitiatePassword("vemopwd.dll"), 0);
     EXPECT_EQ(InitiatePassword("other.dll"), 1);
-    EXPECT_EQ(platform.loads, 1);
+    EXPECT_EQ(platform.loads, std::vector<std::string>{"vemopwd.dll"});
     EXPECT_TRUE(IsPasswordLibraryLoaded());
     EXPECT_EQ(TovRegisterPassword("u", "p", App(1)), 0);
-    EXPECT_EQ(FakePasswordPlatform::calls.size(), 1u);
+    EXPECT_EQ(FakePasswordLibrary::calls.size(), 1u);
 }
 
 // Once the library is released, for whatever reason, no bridge may call into it.
@@ -75,41 +84,41 @@ TEST_F(PasswordBridge, NoCallReachesAReleasedLibrary)
 {
     std::function<void()> releases[] = {
         [this] {
-            platform.missing.clear();
+            Serve();
             ASSERT_EQ(InitiatePassword("vemopwd.dll"), 0);
             EXPECT_EQ(TerminatePassword(), 0);
         },
         // The first three were resolved before the fourth was found missing.
         [this] {
-            platform.missing = {"TovUnRegisterAllPassword"};
+            Serve({"TovUnRegisterAllPassword"});
             EXPECT_EQ(InitiatePassword("vemopwd.dll"), 3);
         },
     };
     for (auto& release : releases) {
         release();
-        FakePasswordPlatform::calls.clear();
-        FakePasswordPlatform::result = 0;
+        FakePasswordLibrary::calls.clear();
+        FakePasswordLibrary::result = 0;
         EXPECT_EQ(TovRegisterPassword("u", "p", App(1)), 3);
         EXPECT_EQ(TovModifyPasswd("u", "p", "q", App(1)), 3);
         EXPECT_EQ(TovUnRegisterPassword("u", "p", App(1)), 3);
         EXPECT_EQ(TovUnRegisterAllPassword(App(1)), 3);
         EXPECT_EQ(TovLockLocalPassword("u", "p", App(1)), 3);
         EXPECT_EQ(TovUnRegisterAllRemotePassword(App(1)), 3);
-        EXPECT_TRUE(FakePasswordPlatform::calls.empty());
+        EXPECT_TRUE(FakePasswordLibrary::calls.empty());
         EXPECT_EQ(TerminatePassword(), 2);
     }
 }
 
 TEST_F(PasswordBridge, MissingOptionalEntryAnswersThreeWithoutACall)
 {
-    platform.missing = {"TovLockLocalPassword", "TovModifyRemotePassword"};
+    Serve({"TovLockLocalPassword", "TovModifyRemotePassword"});
     ASSERT_EQ(InitiatePassword("vemopwd.dll"), 0);
-    FakePasswordPlatform::result = 0;
+    FakePasswordLibrary::result = 0;
     EXPECT_EQ(TovLockLocalPassword("u", "p", App(1)), 3);
     EXPECT_EQ(TovModifyRemotePasswd("u", "p", "q", App(1)), 3);
-    EXPECT_TRUE(FakePasswordPlatform::calls.empty());
+    EXPECT_TRUE(FakePasswordLibrary::calls.empty());
     EXPECT_EQ(TovUnLockLocalPassword("u", "p", App(1)), 0);
-    EXPECT_EQ(FakePasswordPlatform::calls.size(), 1u);
+    EXPECT_EQ(FakePasswordLibrary::calls.size(), 1u);
 }
 
 struct BridgeCase {
@@ -143,14 +152,14 @@ TEST_F(PasswordBridge, EachBridgeCallsItsEntryWithTextsInOrderAndTheWindowValue)
     int answer = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        FakePasswordPlatform::calls.clear();
+        FakePasswordLibrary::calls.clear();
         // Results pass unchanged, also ones the engine does not know.
-        FakePasswordPlatform::result = answer;
+        FakePasswordLibrary::result = answer;
         PETraceCapture capture;
         EXPECT_EQ(c.call(App(window)), answer);
         answer = answer == 12 ? -1 : answer + 1;
-        ASSERT_EQ(FakePasswordPlatform::calls.size(), 1u);
-        const FakePasswordCall& call = FakePasswordPlatform::calls[0];
+        ASSERT_EQ(FakePasswordLibrary::calls.size(), 1u);
+        const FakePasswordCall& call = FakePasswordLibrary::calls[0];
         EXPECT_EQ(call.entry, c.entry);
         EXPECT_EQ(call.appId, window);
         std::vector<std::string> expected;
@@ -171,7 +180,7 @@ TEST_F(PasswordBridge, LoadingLines)
     EXPECT_EQ(InitiatePassword("vemopwd.dll"), 1);
     EXPECT_EQ(TerminatePassword(), 0);
     EXPECT_EQ(TerminatePassword(), 2);
-    platform.missing = {"TovUnRegisterPassword"};
+    Serve({"TovUnRegisterPassword"});
     EXPECT_EQ(InitiatePassword("vemopwd.dll"), 3);
     EXPECT_EQ(capture.Text(1),
               "[Global]InitiatePassword\n\r"
