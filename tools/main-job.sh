@@ -2,9 +2,9 @@
 # The main job: the engine on its default settings under Wine.
 #
 # Starts tov3.exe in the build's prefix, shows with tovprobe that its window exists and
-# answers, then stops it: first as an application would, with WM_CLOSE; while the engine
-# does not yet end itself on WM_CLOSE, the process started here is ended by its own process
-# id. Usage: main-job.sh BUILD_DIR (the cross build, e.g. build/win).
+# answers, then lets two applications (tovclient) exchange a SYN and its reply through it;
+# when they have left, the engine ends by itself. Should anything fail, the process started
+# here is ended by its own process id. Usage: main-job.sh BUILD_DIR (the cross build).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,11 +38,46 @@ if [ "$status" -ne 0 ]; then
     exit 1
 fi
 
-if "$run" ./tovprobe.exe close 5; then
-    wait "$engine" && code=0 || code=$?
-    echo "main job: the engine ended by itself with exit code $code"
+# Two applications: one registers the server name "Sched" and answers one request, the
+# other sends it a SYN and gets the reply. Every packet is printed as it goes. When both
+# have left, the engine closes itself.
+idfile=main-job-server.id
+rm -f "$idfile"
+"$run" ./tovclient.exe serve Sched "$idfile" 1 &
+server=$!
+for _ in $(seq 1 150); do
+    [ -s "$idfile" ] && break
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.2
+done
+if [ ! -s "$idfile" ]; then
+    echo "main job: the server application did not register" >&2
+    exit 1
+fi
+id=$(tr -d '\r\n' < "$idfile")
+echo "main job: server Sched has the identifier D_$id"
+"$run" ./tovclient.exe call "$id" "hello from the second application" || status=$?
+wait "$server" || status=$?
+rm -f "$idfile"
+if [ "$status" -ne 0 ]; then
+    echo "main job: the applications failed (status $status)" >&2
+    exit 1
+fi
+
+# The engine closes itself once the last application has gone (a few ticks of its timer).
+code=
+for _ in $(seq 1 100); do
+    if ! kill -0 "$engine" 2>/dev/null; then
+        wait "$engine" && code=0 || code=$?
+        break
+    fi
+    sleep 0.2
+done
+if [ -n "$code" ]; then
+    echo "main job: the engine closed itself after the last application left (exit code $code)"
 else
-    stop_engine
+    echo "main job: the engine did not close itself" >&2
+    exit 1
 fi
 trap - EXIT
 "$run" ./tovprobe.exe gone 10

@@ -164,8 +164,11 @@ std::string ClientPacket::Describe() const
     std::string s = head;
     for (int i = 0; i < 4; ++i) {
         char a[40];
-        char k = addr[i].kind <= KIND_E ? letters[addr[i].kind] : '?';
-        std::snprintf(a, sizeof a, " [%c %llu]", k, static_cast<unsigned long long>(addr[i].value));
+        if (addr[i].kind > KIND_E) {
+            s += " [-]";  // untyped, written as zeros
+            continue;
+        }
+        std::snprintf(a, sizeof a, " [%c %llu]", letters[addr[i].kind], static_cast<unsigned long long>(addr[i].value));
         s += a;
     }
     if (IsError()) s += " = " + ErrorName();
