@@ -109,7 +109,7 @@ int TovClient::CountReceived(UINT msg, LPARAM lParam) const
 int TovClient::Connect(DWORD timeoutMs, LPARAM lParam)
 {
     const ClientMessages& m = ClientMessages::Get();
-    m_engine = FindEngine();
+    if (!m_engine) m_engine = FindEngine();
     if (!m_engine || !m_wnd) return 0;
     PostMessageA(m_engine, m.initiate, reinterpret_cast<WPARAM>(m_wnd), lParam);
     ClientEvent e;

@@ -36,6 +36,8 @@ public:
     TovClient& operator=(const TovClient&) = delete;
 
     HWND Window() const { return m_wnd; }
+    // Talks to another window than the engine's (the benchmark's stand-in peer).
+    void SetTarget(HWND target) { m_engine = target; }
     static HWND FindEngine();
     // Waits (bounded) until the engine window exists.
     static HWND WaitForEngine(DWORD timeoutMs);
