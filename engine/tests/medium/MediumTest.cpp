@@ -276,6 +276,12 @@ TEST_F(MediumTest, FindMediumLines)
     capture.Reset();
     EXPECT_TRUE(FindMedium(CString("FAKE")).IsValid());
     EXPECT_EQ("", capture.Text(PETraceChannel1));
+
+    // Bodies deleted without Destroy (the forced end of shutdown) leave their entries behind.
+    PERegistry::Clear();
+    capture.Reset();
+    EXPECT_FALSE(FindMedium(CString("FAKE")).IsValid());
+    EXPECT_EQ("[   Invalid]PEMedium の生成に失敗しました。\n\r", capture.Text(PETraceChannel1));
 }
 
 TEST_F(MediumTest, ForwardersPassTheirArgumentsAndResults)
