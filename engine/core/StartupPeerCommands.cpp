@@ -1,12 +1,55 @@
-// Not built yet: the commands are not executed, so each answer is empty (no error packet).
+// The start-up commands of a peer line, run on new commands with no client: DCP with the six
+// texts of the line, LISTEN on the line's peer.
 #include "EngineStartup.h"
+
+#include "PECmdRep.h"
+#include "PEObjRep.h"
+#include "PEPacket.h"
+#include "PEPacketRecord.h"
+#include "PESettings.h"
 
 namespace {
 
+enum : uint16_t { CodeDcp = 0x2104, CodeListen = 0x210F };
+
+// Runs the request on a new command and lets both packets go; true when the answer was an
+// error packet, with its error number.
+bool Run(PEPacket& request, long& errorNumber)
+{
+    PECommand command(MakeIDC(MakeInvalidID(), 1), 1);
+    PEPacket answer = command.Execute(request, PEObj());
+    const bool failed = answer.IsError();
+    if (failed)
+        errorNumber = static_cast<long>(answer.GetAddr0().GetValue().ToULong() & 0xFFFF);
+    answer.Destroy();
+    request.Destroy();
+    return failed;
+}
+
 class EngineCommands : public PEStartupCommands {
 public:
-    bool RegisterPeer(const CString&, long&) override { return false; }
-    bool ListenPeer(const CString&, long&) override { return false; }
+    bool RegisterPeer(const CString& line, long& errorNumber) override
+    {
+        const PEPacketRecord records[6] = {
+            PEPacketRecord(GetQuotedField1(line), "RPL0"), PEPacketRecord(GetQuotedField2(line), "RPL0"),
+            PEPacketRecord(GetQuotedField3(line), "RPL0"), PEPacketRecord(GetQuotedField4(line), "RPL0"),
+            PEPacketRecord(GetQuotedField5(line), "RPL0"), PEPacketRecord(GetQuotedField6(line), "RPL0"),
+        };
+        const PEID none = MakeIDN(MakeInvalidID(), 0);
+        PEPacket request;
+        request.CreateInter(MakeIDp(MakeInvalidID(), 1), 1, CodeDcp, ParsePeerID(line),
+                            ParseMachineIDText(line), none, none, 6, records);
+        return Run(request, errorNumber);
+    }
+
+    bool ListenPeer(const CString& line, long& errorNumber) override
+    {
+        const PEID zero = MakeIDN(PENumber(0u), 0);
+        PEPacket request;
+        request.CreateInter(MakeIDp(MakeInvalidID(), 1), 1, CodeListen, ParsePeerID(line), zero,
+                            zero, zero, 0, nullptr);
+        return Run(request, errorNumber);
+    }
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "EngineGlobals.h"
 #include "EngineStartup.h"
 #include "FakePlatform.h"
+#include "PERegistry.h"
 #include "PESettings.h"
 #include "PETrace.h"
 
@@ -152,10 +153,6 @@ TEST(RegisterPeers, NoSettingsNoCommands)
     RegisterPeers(commands);
     EXPECT_TRUE(commands.registered.empty());
     EXPECT_TRUE(commands.listened.empty());
-    // The engine's own commands, not built yet, answer without an error packet.
-    long e = 0;
-    EXPECT_FALSE(EngineStartupCommands().RegisterPeer(CString(kLine), e));
-    EXPECT_FALSE(EngineStartupCommands().ListenPeer(CString(kLine), e));
 }
 
 TEST(CommandLine, SuperNakSwitchesTheModeOnAndLogs)
@@ -215,4 +212,28 @@ TEST(PeerLine, Identifiers)
             EXPECT_STREQ(c.machine, machine.ToString().GetString());
         }
     }
+}
+
+TEST(RegisterPeers, EngineCommandsLeaveNothingRegistered)
+{
+    FakePlatform platform;
+    // Without "P_" the peer identifier is invalid, which DCP refuses: the listen flag of that
+    // number is then never read.
+    platform.Set("Peer", "Peer1", "(\"n\",\"t\",\"FAKE\",\"d\",\"a\",\"p\")");
+    platform.Set("Peer", "Peer1Listen", "TRUE");
+    platform.Set("Peer", "Peer2", Peer(2));
+    platform.Set("Peer", "Peer2Listen", "TRUE");
+    const int before = PERegistry::Count();
+    PETraceCapture capture;
+    RegisterPeers();
+    EXPECT_EQ(before, PERegistry::Count());
+    const std::string text = capture.Text(PETraceChannel1);
+    const size_t failed = text.find("[Global]通信路の登録に失敗：ecode=<");
+    EXPECT_NE(std::string::npos, failed) << text;
+    EXPECT_LT(text.find("[Global]通信路登録...<(\"n\""), failed);
+    EXPECT_NE(std::string::npos, text.find("[Global]通信路登録...<" + Peer(2) + ">"));
+    bool listenRead = false;
+    for (const auto& r : platform.reads)
+        listenRead = listenRead || r.second == "Peer1Listen";
+    EXPECT_FALSE(listenRead);
 }
