@@ -12,6 +12,7 @@
 #include "EngineWindow.h"
 #include "PEMedium.h"
 #include "PETrace.h"
+#include "PEWinPlatform.h"
 
 namespace {
 
@@ -177,6 +178,11 @@ TEST_F(EngineWindowTest, WindowAndClassAreTheEngines)
     EXPECT_EQ(reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), wc.hbrBackground);
     EXPECT_EQ(nullptr, wc.lpszMenuName);
     EXPECT_EQ(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW)), wc.hCursor);
+}
+
+TEST_F(EngineWindowTest, WindowsPlatformInstalledBeforeMain)
+{
+    EXPECT_EQ(static_cast<PEPlatform*>(&WinPlatform()), &ThePlatform());
 }
 
 TEST_F(EngineWindowTest, OneSecondTimerRuns)
