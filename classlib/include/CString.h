@@ -98,6 +98,18 @@ public:
     char* GetBufferSetLength(int length);
     void ReleaseBuffer(int newLength = -1);
 
+#if defined(_WIN32)
+    // A string-table text found through the resource chain; FALSE (and empty) when missing.
+    // The platform's headers may rename LoadString to LoadStringA: the member exists under
+    // that name in every case.
+#  ifdef LoadString
+    BOOL LoadString(UINT nID);
+#  else
+    BOOL LoadStringA(UINT nID);
+    BOOL LoadString(UINT nID) { return LoadStringA(nID); }
+#  endif
+#endif
+
 private:
     void Reserve(int capacity);
     void Assign(const char* data, int length);

@@ -1,0 +1,135 @@
+// CWinThread and CWinApp: the application object, its message loop and its profile.
+//
+// The profile: after SetRegistryKey(key) the settings live under
+// HKEY_CURRENT_USER\Software\<key>\<profile name>\<section> (the profile name is the
+// application name); otherwise in the INI file m_pszProfileName (by default the application
+// name with ".INI", which the system places in the Windows folder unless it is a full path).
+// Numbers are REG_DWORD values in the registry and decimal texts in an INI file.
+//
+// m_pszAppName, m_pszRegistryKey, m_pszProfileName and m_pszExeName may be replaced by a
+// host with texts of its own (a host keeps them alive); the object frees only its own copies.
+#pragma once
+
+#include <windows.h>
+
+#include "ClassLibApi.h"
+#include "CCmdTarget.h"
+#include "CString.h"
+#include "ModuleState.h"
+
+class CWnd;
+
+class CLASSLIB_API CWinThread : public CCmdTarget {
+    DECLARE_DYNAMIC(CWinThread)
+public:
+    CWinThread();
+    ~CWinThread() override;
+
+    CWnd* m_pMainWnd;
+    CWnd* m_pActiveWnd;
+    DWORD m_nThreadID;
+
+    virtual CWnd* GetMainWnd();
+    virtual BOOL InitInstance();
+    virtual int ExitInstance();
+    // The message loop: idle processing while the queue is empty, then PumpMessage; ends
+    // with ExitInstance's result when WM_QUIT arrives.
+    virtual int Run();
+    virtual BOOL PreTranslateMessage(MSG* pMsg);
+    virtual BOOL PumpMessage();
+    // lCount counts the idle calls since the last message: return TRUE for more idle time.
+    virtual BOOL OnIdle(LONG lCount);
+    virtual BOOL IsIdleMessage(MSG* pMsg);
+
+    MSG m_msgCur;
+};
+
+class CLASSLIB_API CWinApp : public CWinThread {
+    DECLARE_DYNAMIC(CWinApp)
+public:
+    // The object binds itself to the module state of the module it lives in (a host exe's
+    // object to the application state, a DLL's static object to that DLL's own state).
+    explicit CWinApp(LPCSTR lpszAppName = nullptr);
+    ~CWinApp() override;
+
+    LPCSTR m_pszAppName;
+    LPCSTR m_pszRegistryKey;
+    LPCSTR m_pszProfileName;
+    LPCSTR m_pszExeName;
+    HINSTANCE m_hInstance;
+    HINSTANCE m_hPrevInstance;
+    LPSTR m_lpCmdLine;
+    int m_nCmdShow;
+
+    virtual BOOL InitApplication();
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    int Run() override;
+    BOOL OnIdle(LONG lCount) override;
+    // Every message box of the application goes here (AfxMessageBox, CWnd::MessageBox).
+    virtual int DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt);
+
+    // Moves the profile into the registry under Software\<key>.
+    void SetRegistryKey(LPCSTR lpszRegistryKey);
+    void SetRegistryKey(UINT nIDRegistryKey);
+
+    UINT GetProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault);
+    BOOL WriteProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nValue);
+    CString GetProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault = nullptr);
+    // lpszEntry NULL removes the whole section, lpszValue NULL removes the entry.
+    BOOL WriteProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszValue);
+    // Bytes; in an INI file as a text of two letters per byte. *ppData is allocated with new[]
+    // and belongs to the caller.
+    BOOL GetProfileBinary(LPCSTR lpszSection, LPCSTR lpszEntry, BYTE** ppData, UINT* pBytes);
+    BOOL WriteProfileBinary(LPCSTR lpszSection, LPCSTR lpszEntry, const BYTE* pData, UINT nBytes);
+
+    // Registry keys of the profile (to be closed by the caller); NULL without a registry key.
+    HKEY GetAppRegistryKey();
+    HKEY GetSectionKey(LPCSTR lpszSection);
+
+    HICON LoadIcon(LPCSTR lpszResourceName) const;
+    HICON LoadIcon(UINT nIDResource) const;
+    HICON LoadStandardIcon(LPCSTR lpszIconName) const;
+    HCURSOR LoadCursor(LPCSTR lpszResourceName) const;
+    HCURSOR LoadCursor(UINT nIDResource) const;
+    HCURSOR LoadStandardCursor(LPCSTR lpszCursorName) const;
+
+    AFX_MODULE_STATE* m_pModuleState;   // the state this object is the application of
+
+private:
+    void SetOwned(LPCSTR& member, char*& owned, LPCSTR value);
+    char* m_ownAppName;
+    char* m_ownRegistryKey;
+    char* m_ownProfileName;
+    char* m_ownExeName;
+};
+
+// The current module state's application object and its main window (NULL when none).
+CLASSLIB_API CWinApp* AfxGetApp();
+CLASSLIB_API CWnd* AfxGetMainWnd();
+CLASSLIB_API LPCSTR AfxGetAppName();
+CLASSLIB_API CWinThread* AfxGetThread();
+
+// Start-up of a host: binds the instance and command line to the application object.
+CLASSLIB_API BOOL AfxWinInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
+CLASSLIB_API void AfxWinTerm();
+// The whole life of a host application: AfxWinInit, InitApplication, InitInstance, Run.
+CLASSLIB_API int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
+
+// Message boxes. Every box of the library goes through one hook, which tests may replace;
+// the default shows the system's message box. Returns the previous hook.
+typedef int (*AFX_MESSAGEBOX_HOOK)(HWND hWndOwner, LPCSTR lpszText, LPCSTR lpszCaption, UINT nType);
+CLASSLIB_API AFX_MESSAGEBOX_HOOK AfxSetMessageBoxHook(AFX_MESSAGEBOX_HOOK pfnHook);
+CLASSLIB_API int AfxShowMessageBox(HWND hWndOwner, LPCSTR lpszText, LPCSTR lpszCaption, UINT nType);
+CLASSLIB_API int AfxMessageBox(LPCSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
+CLASSLIB_API int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (UINT)-1);
+
+// "%1" and "%2" in a string-table text replaced by the given texts.
+CLASSLIB_API void AfxFormatString1(CString& rString, UINT nIDS, LPCSTR lpsz1);
+CLASSLIB_API void AfxFormatString2(CString& rString, UINT nIDS, LPCSTR lpsz1, LPCSTR lpsz2);
+// The same on a given pattern: each "%n" (n 1 to 9) becomes the n-th text of the array.
+CLASSLIB_API void AfxFormatStrings(CString& rString, LPCSTR lpszFormat, LPCSTR const* rglpsz, int nString);
+
+// Frees the temporary wrapper objects made by FromHandle calls (windows, device contexts,
+// GDI objects) on this thread; the message loop calls it when idle.
+CLASSLIB_API void AfxDeleteTempMaps();

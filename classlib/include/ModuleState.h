@@ -1,0 +1,101 @@
+// Module states, extension modules and the resource chain.
+//
+// A module state says which application object, instance handle and resource handle the
+// code running now belongs to. The process has one application state (the host exe's,
+// shared by every extension DLL); a DLL with an application object of its own has one more,
+// found by its module handle. Each thread has a current state: the application state until
+// something switches, and AFX_MANAGE_STATE switches for one scope.
+//
+// The resource chain: AfxFindResourceHandle looks in the current resource handle, then in
+// every extension DLL registered with the current state (newest first), then - when the
+// current state is a DLL's own - in the application state's resource handle and its DLLs,
+// and last in the class library's own resources.
+#pragma once
+
+#include <windows.h>
+
+#include "ClassLibApi.h"
+#include "CCmdTarget.h"
+
+class CWinApp;
+class CDynLinkLibrary;
+
+struct CLASSLIB_API AFX_MODULE_STATE {
+    CWinApp* m_pCurrentWinApp;
+    HINSTANCE m_hCurrentInstanceHandle;
+    HINSTANCE m_hCurrentResourceHandle;
+    const char* m_lpszCurrentAppName;
+    BOOL m_bDLL;                          // the state of a DLL with its own application object
+    CDynLinkLibrary* m_pFirstLibrary;     // extension DLLs registered with this state
+};
+
+// The current thread's current module state (never NULL).
+CLASSLIB_API AFX_MODULE_STATE* AfxGetModuleState();
+// Makes pState current on this thread and returns the previous one (NULL: application state).
+CLASSLIB_API AFX_MODULE_STATE* AfxSetModuleState(AFX_MODULE_STATE* pState);
+// The process's application state: the host exe's.
+CLASSLIB_API AFX_MODULE_STATE* AfxGetAppModuleState();
+// The own state of the module hModule, made on first use; the application state for the
+// host exe itself.
+CLASSLIB_API AFX_MODULE_STATE* AfxGetModuleStateOf(HINSTANCE hModule);
+
+// The own state of the module whose code calls it (each module compiles its own copy).
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+inline AFX_MODULE_STATE* AfxGetStaticModuleState()
+{
+    return AfxGetModuleStateOf(reinterpret_cast<HINSTANCE>(&__ImageBase));
+}
+
+// Switches to a module state for the lifetime of the object, restoring the previous one on
+// every path out of the scope.
+struct CLASSLIB_API AFX_MAINTAIN_STATE {
+    explicit AFX_MAINTAIN_STATE(AFX_MODULE_STATE* pNewState);
+    ~AFX_MAINTAIN_STATE();
+    AFX_MAINTAIN_STATE(const AFX_MAINTAIN_STATE&) = delete;
+    AFX_MAINTAIN_STATE& operator=(const AFX_MAINTAIN_STATE&) = delete;
+
+private:
+    AFX_MODULE_STATE* m_pPrevModuleState;
+};
+#define AFX_MANAGE_STATE(p) AFX_MAINTAIN_STATE _afxManagedState(p)
+
+CLASSLIB_API HINSTANCE AfxGetInstanceHandle();
+CLASSLIB_API HINSTANCE AfxGetResourceHandle();
+CLASSLIB_API void AfxSetResourceHandle(HINSTANCE hInstResource);
+// The module along the resource chain that holds the resource; the current resource handle
+// when none does.
+CLASSLIB_API HINSTANCE AfxFindResourceHandle(LPCSTR lpszName, LPCSTR lpszType);
+// A string-table text through the resource chain; 0 (and an empty buffer) when missing.
+CLASSLIB_API int AfxLoadString(UINT nID, char* lpszBuf, UINT nMaxBuf);
+
+// An extension DLL's record, kept as a global of the DLL.
+struct AFX_EXTENSION_MODULE {
+    BOOL bInitialized;
+    HMODULE hModule;
+    HMODULE hResource;
+};
+
+// Called from the extension DLL's DllMain on process attach; FALSE when hModule is NULL.
+// A second call for the same record does nothing and succeeds.
+CLASSLIB_API BOOL AfxInitExtensionModule(AFX_EXTENSION_MODULE& state, HMODULE hModule);
+// Called on process detach: removes every CDynLinkLibrary of the module from every chain.
+CLASSLIB_API void AfxTermExtensionModule(AFX_EXTENSION_MODULE& state, BOOL bAll = FALSE);
+
+// One extension DLL in the resource chain of the module state that was current when it was
+// made. Made with new in DllMain; AfxTermExtensionModule deletes it.
+class CLASSLIB_API CDynLinkLibrary : public CCmdTarget {
+    DECLARE_DYNAMIC(CDynLinkLibrary)
+public:
+    explicit CDynLinkLibrary(AFX_EXTENSION_MODULE& state, BOOL bSystem = FALSE);
+    CDynLinkLibrary(HINSTANCE hModule, HINSTANCE hResource);
+    ~CDynLinkLibrary() override;
+
+    HMODULE m_hModule;
+    HMODULE m_hResource;
+    BOOL m_bSystem;
+    CDynLinkLibrary* m_pNextDLL;
+    AFX_MODULE_STATE* m_pModuleState;   // the state whose chain holds it
+
+private:
+    void Link();
+};

@@ -1,0 +1,247 @@
+#include "ModuleState.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+#include <new>
+#include <unordered_map>
+
+#include "CString.h"
+#include "CWinApp.h"
+#include "ThreadState.h"
+
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+HINSTANCE ClassLibModule() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
+
+CRITICAL_SECTION& ClassLibProcessLock()
+{
+    // Made on first use; a function-local static is initialised once even with threads.
+    struct Holder {
+        CRITICAL_SECTION cs;
+        Holder() { InitializeCriticalSection(&cs); }
+    };
+    static Holder* holder = new Holder;   // never destroyed: used until the process ends
+    return holder->cs;
+}
+
+ClassLibThreadState* AfxThreadState()
+{
+    static thread_local ClassLibThreadState* state = nullptr;
+    if (!state)
+        state = new ClassLibThreadState;   // lives as long as the thread may use the library
+    return state;
+}
+
+namespace {
+
+AFX_MODULE_STATE* NewModuleState(HINSTANCE hModule, BOOL bDLL)
+{
+    AFX_MODULE_STATE* s = new AFX_MODULE_STATE;
+    std::memset(s, 0, sizeof *s);
+    s->m_hCurrentInstanceHandle = hModule;
+    s->m_hCurrentResourceHandle = hModule;
+    s->m_bDLL = bDLL;
+    return s;
+}
+
+std::unordered_map<HINSTANCE, AFX_MODULE_STATE*>& OwnStates()
+{
+    static auto* states = new std::unordered_map<HINSTANCE, AFX_MODULE_STATE*>;
+    return *states;
+}
+
+bool HasResource(HINSTANCE h, LPCSTR name, LPCSTR type)
+{
+    return h && FindResourceA(h, name, type) != nullptr;
+}
+
+}  // namespace
+
+AFX_MODULE_STATE* AfxGetAppModuleState()
+{
+    static AFX_MODULE_STATE* state = NewModuleState(GetModuleHandleA(nullptr), FALSE);
+    return state;
+}
+
+AFX_MODULE_STATE* AfxGetModuleStateOf(HINSTANCE hModule)
+{
+    if (!hModule || hModule == GetModuleHandleA(nullptr))
+        return AfxGetAppModuleState();
+    ClassLibLock lock(ClassLibProcessLock());
+    AFX_MODULE_STATE*& s = OwnStates()[hModule];
+    if (!s)
+        s = NewModuleState(hModule, TRUE);
+    return s;
+}
+
+AFX_MODULE_STATE* AfxGetModuleState()
+{
+    AFX_MODULE_STATE* s = AfxThreadState()->pModuleState;
+    return s ? s : AfxGetAppModuleState();
+}
+
+AFX_MODULE_STATE* AfxSetModuleState(AFX_MODULE_STATE* pState)
+{
+    ClassLibThreadState* t = AfxThreadState();
+    AFX_MODULE_STATE* prev = t->pModuleState;
+    t->pModuleState = pState;
+    return prev;
+}
+
+AFX_MAINTAIN_STATE::AFX_MAINTAIN_STATE(AFX_MODULE_STATE* pNewState)
+    : m_pPrevModuleState(AfxSetModuleState(pNewState))
+{
+}
+
+AFX_MAINTAIN_STATE::~AFX_MAINTAIN_STATE() { AfxSetModuleState(m_pPrevModuleState); }
+
+HINSTANCE AfxGetInstanceHandle() { return AfxGetModuleState()->m_hCurrentInstanceHandle; }
+HINSTANCE AfxGetResourceHandle() { return AfxGetModuleState()->m_hCurrentResourceHandle; }
+void AfxSetResourceHandle(HINSTANCE hInstResource) { AfxGetModuleState()->m_hCurrentResourceHandle = hInstResource; }
+
+namespace {
+
+// The modules of the resource chain in search order, without repeats.
+std::vector<HINSTANCE> ResourceChain()
+{
+    std::vector<HINSTANCE> chain;
+    auto add = [&](HINSTANCE h) {
+        if (h && std::find(chain.begin(), chain.end(), h) == chain.end())
+            chain.push_back(h);
+    };
+    AFX_MODULE_STATE* state = AfxGetModuleState();
+    add(state->m_hCurrentResourceHandle);
+    {
+        ClassLibLock lock(ClassLibProcessLock());
+        for (CDynLinkLibrary* p = state->m_pFirstLibrary; p; p = p->m_pNextDLL) {
+            if (!p->m_bSystem)
+                add(p->m_hResource);
+        }
+        AFX_MODULE_STATE* app = AfxGetAppModuleState();
+        if (state != app) {
+            add(app->m_hCurrentResourceHandle);
+            for (CDynLinkLibrary* p = app->m_pFirstLibrary; p; p = p->m_pNextDLL) {
+                if (!p->m_bSystem)
+                    add(p->m_hResource);
+            }
+        }
+    }
+    add(ClassLibModule());
+    return chain;
+}
+
+}  // namespace
+
+HINSTANCE AfxFindResourceHandle(LPCSTR lpszName, LPCSTR lpszType)
+{
+    for (HINSTANCE h : ResourceChain()) {
+        if (HasResource(h, lpszName, lpszType))
+            return h;
+    }
+    return AfxGetResourceHandle();
+}
+
+int AfxLoadString(UINT nID, char* lpszBuf, UINT nMaxBuf)
+{
+    if (!lpszBuf || nMaxBuf == 0)
+        return 0;
+    lpszBuf[0] = 0;
+    // Texts live in blocks of sixteen: a module may hold the block but not this text, so
+    // each module is asked for the text itself.
+    for (HINSTANCE h : ResourceChain()) {
+        int n = LoadStringA(h, nID, lpszBuf, static_cast<int>(nMaxBuf));
+        if (n > 0)
+            return n;
+    }
+    lpszBuf[0] = 0;
+    return 0;
+}
+
+BOOL CString::LoadStringA(UINT nID)
+{
+    // A string-table text is at most 65535 characters; grow until it fits.
+    for (int size = 256; size <= 0x20000; size *= 4) {
+        char* buf = GetBuffer(size);
+        int n = AfxLoadString(nID, buf, static_cast<UINT>(size));
+        if (n < size - 1) {
+            ReleaseBuffer(n);
+            return n > 0;
+        }
+        ReleaseBuffer(0);
+    }
+    Empty();
+    return FALSE;
+}
+
+BOOL AfxInitExtensionModule(AFX_EXTENSION_MODULE& state, HMODULE hModule)
+{
+    if (!hModule)
+        return FALSE;
+    if (state.bInitialized)
+        return TRUE;
+    state.hModule = hModule;
+    state.hResource = hModule;
+    state.bInitialized = TRUE;
+    return TRUE;
+}
+
+void AfxTermExtensionModule(AFX_EXTENSION_MODULE& state, BOOL bAll)
+{
+    if (!state.bInitialized)
+        return;
+    // Collect under the lock, delete outside it (the destructor unlinks with the lock).
+    std::vector<CDynLinkLibrary*> doomed;
+    {
+        ClassLibLock lock(ClassLibProcessLock());
+        auto collect = [&](AFX_MODULE_STATE* s) {
+            for (CDynLinkLibrary* p = s->m_pFirstLibrary; p; p = p->m_pNextDLL) {
+                if (p->m_hModule == state.hModule)
+                    doomed.push_back(p);
+            }
+        };
+        collect(AfxGetAppModuleState());
+        for (auto& kv : OwnStates())
+            collect(kv.second);
+    }
+    for (CDynLinkLibrary* p : doomed)
+        delete p;
+    state.bInitialized = FALSE;
+}
+
+IMPLEMENT_DYNAMIC(CDynLinkLibrary, CCmdTarget)
+
+CDynLinkLibrary::CDynLinkLibrary(AFX_EXTENSION_MODULE& state, BOOL bSystem)
+    : m_hModule(state.hModule), m_hResource(state.hResource), m_bSystem(bSystem), m_pNextDLL(nullptr),
+      m_pModuleState(nullptr)
+{
+    Link();
+}
+
+CDynLinkLibrary::CDynLinkLibrary(HINSTANCE hModule, HINSTANCE hResource)
+    : m_hModule(hModule), m_hResource(hResource), m_bSystem(FALSE), m_pNextDLL(nullptr), m_pModuleState(nullptr)
+{
+    Link();
+}
+
+void CDynLinkLibrary::Link()
+{
+    ClassLibLock lock(ClassLibProcessLock());
+    m_pModuleState = AfxGetModuleState();
+    m_pNextDLL = m_pModuleState->m_pFirstLibrary;
+    m_pModuleState->m_pFirstLibrary = this;
+}
+
+CDynLinkLibrary::~CDynLinkLibrary()
+{
+    ClassLibLock lock(ClassLibProcessLock());
+    if (!m_pModuleState)
+        return;
+    for (CDynLinkLibrary** link = &m_pModuleState->m_pFirstLibrary; *link; link = &(*link)->m_pNextDLL) {
+        if (*link == this) {
+            *link = m_pNextDLL;
+            break;
+        }
+    }
+    m_pModuleState = nullptr;
+}
