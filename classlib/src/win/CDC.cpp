@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "CWinApp.h"
 #include "CWnd.h"
 #include "ThreadState.h"
 
