@@ -4,6 +4,9 @@
 // the result of cmaInit or in an entry point they leave out.
 #define CMA_BUILD
 #include "CmaStandin.h"
+#ifdef STANDIN_LINE
+#include "CmaLineHooks.h"
+#endif
 
 #include <windows.h>
 
@@ -52,7 +55,11 @@ int OpenLike(const char* name, int32_t peer, CmaWindow window, const char* devic
 {
     Journal("%s %d %08X <%s> <%s> <%s>", name, Peer(peer), static_cast<unsigned>(window),
             Text(device), Text(address), Text(parameters));
+#ifdef STANDIN_LINE
+    return LineOpen(Peer(peer), window, device, address, parameters, std::strcmp(name, "cmaListen") == 0);
+#else
     return 0;
+#endif
 }
 
 } // namespace
@@ -68,6 +75,10 @@ int CMA_CALL cmaInit(const uint8_t* machineId)
     for (int i = 0; i < CMA_MACHINE_ID_SIZE; ++i)
         std::sprintf(hex + 2 * i, "%02X", machineId ? machineId[i] : 0);
     Journal("cmaInit %s", hex);
+#ifdef STANDIN_LINE
+    if (LineInit(machineId) != 0)
+        return CMA_INIT_FAILED;
+#endif
     return STANDIN_INIT_RESULT;
 }
 #endif
@@ -107,12 +118,18 @@ int CMA_CALL cmaOpenLow(int32_t peer, CmaWindow window, const char* device,
 int CMA_CALL cmaAccept(int32_t listeningPeer, int32_t newPeer)
 {
     Journal("cmaAccept %d %d", Peer(listeningPeer), Peer(newPeer));
+#ifdef STANDIN_LINE
+    return LineAccept(Peer(listeningPeer), Peer(newPeer));
+#endif
     return CMA_NOTHING_TO_ACCEPT;   // no call is ever waiting on this line
 }
 
 int CMA_CALL cmaCtrl(int32_t peer, int32_t code, void* data)
 {
     Journal("cmaCtrl %d %d", Peer(peer), static_cast<int>(code));
+#ifdef STANDIN_LINE
+    return LineCtrl(Peer(peer), code, data);
+#endif
     if (!data)
         return -1;
     switch (code) {
@@ -139,18 +156,27 @@ int CMA_CALL cmaCtrl(int32_t peer, int32_t code, void* data)
 int CMA_CALL cmaRecv(int32_t peer, void* buffer, int32_t wanted)
 {
     Journal("cmaRecv %d %d", Peer(peer), static_cast<int>(wanted));
+#ifdef STANDIN_LINE
+    return LineRecv(Peer(peer), buffer, wanted);
+#endif
     return 0;   // nothing ever arrives
 }
 
 int CMA_CALL cmaSend(int32_t peer, const void* data, int32_t length)
 {
     Journal("cmaSend %d %d", Peer(peer), static_cast<int>(length));
+#ifdef STANDIN_LINE
+    return LineSend(Peer(peer), data, length);
+#endif
     return length;
 }
 
 int CMA_CALL cmaClose(int32_t peer)
 {
     Journal("cmaClose %d", Peer(peer));
+#ifdef STANDIN_LINE
+    return LineClose(Peer(peer));
+#endif
     return 0;
 }
 

@@ -1,0 +1,85 @@
+// Stand-in medium drivers that carry bytes: CMALOOP.DLL (a loopback line inside the driver,
+// both ends in one engine) and CMATCP.DLL (TCP on the loopback address, one engine at each
+// end). Both are built from the journal stand-in's source and keep its journal.
+//
+// How the drivers behave towards the engine (every engine relies on these rules):
+//  1. One receive event per frame; control 0x0E gives that frame's length, and cmaRecv of
+//     exactly that length hands it over. A frame is consumed by cmaRecv whatever was asked.
+//  2. After every cmaSend that returns the length given, exactly one of transmit, send abort
+//     or error follows. A cmaSend on a path that is not open returns -1 and posts nothing.
+//  3. After a successful control 0x17 no transmit or send abort follows for the stopped send.
+//     Control 0x17 fails when no send is held (it has already been reported).
+//  4. A number bound by cmaAccept gets no open event: the engine opens it itself.
+//  5. A close event follows every successful cmaClose, listening ends included.
+//  6. An open that fails is reported as an error event (bits 0x0004, no answer).
+//  7. The caller's name atom of an incoming call lives until cmaAccept has taken the call.
+//
+// Loopback line (CMALOOP): cmaListen's address text names a meeting point; cmaOpen with the
+// same address meets it: the listening number gets an incoming-call event, the caller's open
+// completes when the engine accepts. An open with no one listening fails (rule 6). The far
+// machine identifier is the one the driver was initialised with unless the parameters name
+// another. Frames sent on one end arrive at the other.
+//
+// TCP line (CMATCP): device = host (loopback only), address = port. Listening binds the
+// port on 127.0.0.1; opening connects to it. On connecting, both ends exchange their machine
+// identifiers (those of cmaInit) and descriptions: what controls 0x02 and 0x06 answer unless
+// the parameters say otherwise. Each frame travels as a
+// big-endian u32 length followed by its bytes; frames longer than CMA_LINE_MAX_FRAME end the
+// connection. The far end's hang-up is a close event.
+//
+// Parameter text (both lines): "key=value" pairs separated by ';', unknown keys ignored:
+//   open=ok|never|refuse|error:<hex bits>   never: the open stays under way; refuse: cmaOpen
+//                                           answers -1; error: an error event with those bits
+//   send=ok|hold|abort|error:<hex>|hangup   hold: accepted, nothing reported until control
+//                                           0x17 (stopped, no event) or StandinRelease;
+//                                           abort: send abort; error: error event;
+//                                           hangup: send abort, then both ends close
+//   recv=ok|abort                           frames arriving here are dropped with a receive
+//                                           abort event
+//   accept=ok|none|refuse                   on a listening number: cmaAccept answers 0, -8
+//                                           or -3
+//   mid=<16 hex digits>                     what control 0x02 answers on this end
+//   desc=<text>                             what control 0x06 answers on this end
+// Knobs belong to the end whose cmaOpen or cmaListen named them; an accepted end takes the
+// listening end's knobs.
+#pragma once
+
+#include "cma.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum { CMA_LINE_MAX_FRAME = 16 * 1024 * 1024 };
+
+// Events of VEMOMSG_CMA_NOTIFY (low 16 bits of lParam).
+enum {
+    CMA_EVENT_OPEN = 0x0001,
+    CMA_EVENT_CALLED = 0x0002,
+    CMA_EVENT_CLOSE = 0x0004,
+    CMA_EVENT_ERROR = 0x0010,
+    CMA_EVENT_RECEIVE = 0x0020,
+    CMA_EVENT_TRANSMIT = 0x0040,
+    CMA_EVENT_GETHEADER = 0x0100,
+    CMA_EVENT_RECVABORT = 0x0200,
+    CMA_EVENT_SENDABORT = 0x0400
+};
+
+// Test exports. StandinDeliver puts a frame of the test's own into a number's receive queue
+// and posts the receive event. StandinEvent posts an event on a number as the line would
+// (an error event sets the error bits first; a close event ends the number). StandinRelease
+// completes a held send with a transmit event. StandinPorts counts the numbers the driver
+// still holds. Each answers 0, or -1 for a number the driver does not hold.
+CMA_EXPORT int CMA_CALL StandinDeliver(int32_t peer, const void* data, int32_t length);
+CMA_EXPORT int CMA_CALL StandinEvent(int32_t peer, int32_t event, uint32_t errorBits);
+CMA_EXPORT int CMA_CALL StandinRelease(int32_t peer);
+CMA_EXPORT int CMA_CALL StandinPorts(void);
+
+typedef int (CMA_CALL *StandinDeliverProc)(int32_t peer, const void* data, int32_t length);
+typedef int (CMA_CALL *StandinEventProc)(int32_t peer, int32_t event, uint32_t errorBits);
+typedef int (CMA_CALL *StandinReleaseProc)(int32_t peer);
+typedef int (CMA_CALL *StandinPortsProc)(void);
+
+#ifdef __cplusplus
+}
+#endif
