@@ -166,10 +166,15 @@ CString LauncherShellAddress(const char* address)
     if (address == nullptr)
         return out;
     const char* end = address + std::strlen(address);
+    // A closing run of backslashes would escape the quote that a handler template may put
+    // after the address: it is encoded as well.
+    const char* closingRun = end;
+    while (closingRun > address && closingRun[-1] == '\\')
+        --closingRun;
     for (const char* p = address; p < end;) {
         int n = CharLength(p, end);
         unsigned char c = static_cast<unsigned char>(*p);
-        if (n == 1 && (c == '"' || c == ' ' || c < 0x20 || c == 0x7F))
+        if (n == 1 && (c == '"' || c == ' ' || c < 0x20 || c == 0x7F || (c == '\\' && p >= closingRun)))
             AppendPercent(out, c);
         else
             out.Append(p, n);

@@ -32,6 +32,6 @@ void LauncherSplitPath(const CString& path, CString& drive, CString& dir, CStrin
 // the parts are joined again and a final ':' is dropped.
 CString LauncherStripSwitches(const CString& commandLine);
 
-// A web address handed to the shell: '"', spaces and control characters are
-// percent-encoded, so that no handler template can split it.
+// A web address handed to the shell: '"', spaces, control characters and a closing run of
+// backslashes are percent-encoded, so that no handler template can split it.
 CString LauncherShellAddress(const char* address);

@@ -118,6 +118,9 @@ TEST(LauncherCommandLine, ShellAddressKeepsOneToken)
     EXPECT_STREQ(LauncherShellAddress("http://a b\"c").GetString(), "http://a%20b%22c");
     EXPECT_STREQ(LauncherShellAddress("http://a\tb\r\n").GetString(), "http://a%09b%0D%0A");
     EXPECT_STREQ(LauncherShellAddress("http://x/ソ?q=1&r=%41").GetString(), "http://x/ソ?q=1&r=%41");
+    EXPECT_STREQ(LauncherShellAddress("http://x\\y\\\\").GetString(), "http://x\\y%5C%5C");
+    // The trail byte 0x5C of "ソ" is no backslash.
+    EXPECT_STREQ(LauncherShellAddress("http://x/ソ").GetString(), "http://x/ソ");
     EXPECT_STREQ(LauncherShellAddress(nullptr).GetString(), "");
 }
 
