@@ -2,7 +2,10 @@
 // banner, machine identifier, media, peers, fixed server names, then the command line.
 #pragma once
 
+#include <cstdint>
+
 #include "CString.h"
+#include "PEPacket.h"
 
 // The key "MyMachineID" (section "TOVEngine") when it has no value: five decimal digits,
 // read as hexadecimal like any stored value.
@@ -26,6 +29,14 @@ public:
 
 // The engine's own commands for start-up.
 PEStartupCommands& EngineStartupCommands();
+
+// Their requests, as internal-form packets with a new packet number: DCP with route 0 the
+// line's peer identifier, route 1 its machine identifier, routes 2 and 3 invalid, and the six
+// fields as "RPL0" texts; LISTEN with route 0 the peer identifier, routes 1 to 3 zero, no
+// records.
+enum : uint16_t { StartupCodeDcp = 0x2104, StartupCodeListen = 0x210F };
+PEPacket MakeStartupDcp(const CString& peerLine);
+PEPacket MakeStartupListen(const CString& peerLine);
 
 // Peer1 to Peer30 of section "Peer": each non-empty line is registered; once registered,
 // the peer also listens when its Peer<n>Listen flag is on.

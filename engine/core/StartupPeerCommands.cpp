@@ -10,8 +10,6 @@
 
 namespace {
 
-enum : uint16_t { CodeDcp = 0x2104, CodeListen = 0x210F };
-
 // Runs the request on a new command and lets both packets go; true when the answer was an
 // error packet, with its error number.
 bool Run(PEPacket& request, long& errorNumber)
@@ -30,29 +28,41 @@ class EngineCommands : public PEStartupCommands {
 public:
     bool RegisterPeer(const CString& line, long& errorNumber) override
     {
-        const PEPacketRecord records[6] = {
-            PEPacketRecord(GetQuotedField1(line), "RPL0"), PEPacketRecord(GetQuotedField2(line), "RPL0"),
-            PEPacketRecord(GetQuotedField3(line), "RPL0"), PEPacketRecord(GetQuotedField4(line), "RPL0"),
-            PEPacketRecord(GetQuotedField5(line), "RPL0"), PEPacketRecord(GetQuotedField6(line), "RPL0"),
-        };
-        const PEID none = MakeIDN(MakeInvalidID(), 0);
-        PEPacket request;
-        request.CreateInter(MakeIDp(MakeInvalidID(), 1), 1, CodeDcp, ParsePeerID(line),
-                            ParseMachineIDText(line), none, none, 6, records);
+        PEPacket request = MakeStartupDcp(line);
         return Run(request, errorNumber);
     }
 
     bool ListenPeer(const CString& line, long& errorNumber) override
     {
-        const PEID zero = MakeIDN(PENumber(0u), 0);
-        PEPacket request;
-        request.CreateInter(MakeIDp(MakeInvalidID(), 1), 1, CodeListen, ParsePeerID(line), zero,
-                            zero, zero, 0, nullptr);
+        PEPacket request = MakeStartupListen(line);
         return Run(request, errorNumber);
     }
 };
 
 } // namespace
+
+PEPacket MakeStartupDcp(const CString& line)
+{
+    const PEPacketRecord records[6] = {
+        PEPacketRecord(GetQuotedField1(line), "RPL0"), PEPacketRecord(GetQuotedField2(line), "RPL0"),
+        PEPacketRecord(GetQuotedField3(line), "RPL0"), PEPacketRecord(GetQuotedField4(line), "RPL0"),
+        PEPacketRecord(GetQuotedField5(line), "RPL0"), PEPacketRecord(GetQuotedField6(line), "RPL0"),
+    };
+    const PEID none = MakeIDN(MakeInvalidID(), 0);
+    PEPacket request;
+    request.CreateInter(MakeIDp(MakeInvalidID(), 1), 1, StartupCodeDcp, ParsePeerID(line),
+                        ParseMachineIDText(line), none, none, 6, records);
+    return request;
+}
+
+PEPacket MakeStartupListen(const CString& line)
+{
+    const PEID zero = MakeIDN(PENumber(0u), 0);
+    PEPacket request;
+    request.CreateInter(MakeIDp(MakeInvalidID(), 1), 1, StartupCodeListen, ParsePeerID(line),
+                        zero, zero, zero, 0, nullptr);
+    return request;
+}
 
 PEStartupCommands& EngineStartupCommands()
 {

@@ -237,3 +237,58 @@ TEST(RegisterPeers, EngineCommandsLeaveNothingRegistered)
         listenRead = listenRead || r.second == "Peer1Listen";
     EXPECT_FALSE(listenRead);
 }
+
+TEST(StartupRequests, DcpCarriesTheLineAndListenThePeer)
+{
+    const struct {
+        const char* line;
+        const char* peer;      // "" when invalid
+        const char* machine;
+        const char* fields[6];
+    } cases[] = {
+        {"P_7 M_12 (\"name\",\"10\",\"FAKE\",\"COM1\",\"addr\",\"9600\")", "P_7", "M_12",
+         {"name", "10", "FAKE", "COM1", "addr", "9600"}},
+        {"P_3(\" a \",\"b\")", "P_3", "", {" a ", "b", "", "", "", ""}},
+        {"(\"a\",\"b\",\"c\",\"d\",\"e\",\"f\") P_7", "", "", {"a", "b", "c", "d", "e", "f"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        PEPacket dcp = MakeStartupDcp(CString(c.line));
+        ASSERT_TRUE(dcp.IsValid());
+        EXPECT_EQ(PECodep, dcp.GetID().GetCode());
+        EXPECT_EQ(0x2104, dcp.GetCode());
+        EXPECT_EQ(PECodeP, dcp.GetAddr0().GetCode());
+        EXPECT_EQ(PECodeM, dcp.GetAddr1().GetCode());
+        EXPECT_EQ(*c.peer != 0, dcp.GetAddr0().IsValid());
+        EXPECT_EQ(*c.machine != 0, dcp.GetAddr1().IsValid());
+        if (*c.peer) {
+            EXPECT_STREQ(c.peer, dcp.GetAddr0().ToString().GetString());
+        }
+        if (*c.machine) {
+            EXPECT_STREQ(c.machine, dcp.GetAddr1().ToString().GetString());
+        }
+        for (int slot = 2; slot <= 3; ++slot) {
+            EXPECT_EQ(PECodeN, dcp.GetAddr(slot).GetCode());
+            EXPECT_FALSE(dcp.GetAddr(slot).IsValid());
+        }
+        ASSERT_EQ(6, dcp.GetRecordCount());
+        for (int k = 0; k < 6; ++k) {
+            EXPECT_TRUE(dcp.GetRecords()[k].HasTag("RPL0"));
+            EXPECT_STREQ(c.fields[k], dcp.GetRecords()[k].GetText().GetString()) << k;
+        }
+
+        PEPacket listen = MakeStartupListen(CString(c.line));
+        ASSERT_TRUE(listen.IsValid());
+        EXPECT_EQ(0x210F, listen.GetCode());
+        EXPECT_EQ(PECodeP, listen.GetAddr0().GetCode());
+        EXPECT_STREQ(dcp.GetAddr0().ToString().GetString(), listen.GetAddr0().ToString().GetString());
+        for (int slot = 1; slot <= 3; ++slot) {
+            EXPECT_EQ(PECodeN, listen.GetAddr(slot).GetCode());
+            EXPECT_STREQ("N_0", listen.GetAddr(slot).ToString().GetString());
+        }
+        EXPECT_EQ(0, listen.GetRecordCount());
+        EXPECT_NE(dcp.GetID(), listen.GetID());
+        dcp.Destroy();
+        listen.Destroy();
+    }
+}
