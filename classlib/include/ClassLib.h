@@ -17,4 +17,8 @@
 #include "CGdiObject.h"
 #include "CDC.h"
 #include "CDialog.h"
+#include "CButton.h"
+#include "CListCtrl.h"
+#include "CImageList.h"
+#include "CFile.h"
 #endif

@@ -32,8 +32,11 @@ void ClassLibSetPermanentDC(HDC hDC, CDC* pDC)
         PermanentDCs().erase(hDC);
 }
 
+void ClassLibDeleteTempImageLists();
+
 void AfxDeleteTempMaps()
 {
+    ClassLibDeleteTempImageLists();
     ClassLibThreadState* t = AfxThreadState();
     // Swap out first: a destructor may make new temporary objects.
     auto wnds = std::move(t->tempWnd);

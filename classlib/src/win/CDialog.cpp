@@ -143,6 +143,7 @@ BOOL CDialog::CreateIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd)
         else
             hInst = AfxGetResourceHandle();
     }
+    ClassLibInitCommonControls();
     HWND h;
     {
         HookScope hook(this);
@@ -175,6 +176,7 @@ int CDialog::DoModal()
         CWnd* main = AfxGetMainWnd();
         parent = main->GetSafeHwnd();
     }
+    ClassLibInitCommonControls();
     m_bModal = TRUE;
     m_nModalResult = -1;
     INT_PTR r;

@@ -508,6 +508,7 @@ CWinThread* AfxGetThread() { return AfxGetApp(); }
 
 BOOL AfxWinInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow)
 {
+    ClassLibInitCommonControls();
     AFX_MODULE_STATE* state = AfxGetAppModuleState();
     if (hInstance) {
         state->m_hCurrentInstanceHandle = hInstance;

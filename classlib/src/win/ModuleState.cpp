@@ -10,6 +10,8 @@
 #include "CWinApp.h"
 #include "ThreadState.h"
 
+#include <commctrl.h>
+
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 HINSTANCE ClassLibModule() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
@@ -244,4 +246,13 @@ CDynLinkLibrary::~CDynLinkLibrary()
         }
     }
     m_pModuleState = nullptr;
+}
+
+void ClassLibInitCommonControls()
+{
+    static const bool done = [] {
+        INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_USEREX_CLASSES | ICC_COOL_CLASSES};
+        return ::InitCommonControlsEx(&icc) != FALSE;
+    }();
+    (void)done;
 }

@@ -49,3 +49,7 @@ void ClassLibSetPermanentGdi(HGDIOBJ h, CGdiObject* p);
 
 // The class library's own module handle.
 HINSTANCE ClassLibModule();
+
+// Registers the common controls' window classes once per process (list views, headers,
+// tool bars...), before anything that may create one.
+void ClassLibInitCommonControls();
