@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "CArray.h"
 #include "CPIMTime.h"
 #include "CString.h"
 #include "PartsApi.h"
@@ -27,3 +28,7 @@ PARTS_API BOOL IsDataString(CString& text, CPIMTime* date);
 // 00:00:00 on success; a text shorter than 8 bytes clears date and gives FALSE; any other
 // failure leaves date unchanged.
 PARTS_API BOOL SetDataString(const char* text, CPIMTime* date);
+
+// Flattens multi-line texts for one line: in every element each CR LF pair becomes one
+// space, and so does a CR as the very last character; everything else stays.
+PARTS_API void CrLfToSpc(CStringArray& lines);

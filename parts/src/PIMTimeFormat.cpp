@@ -131,3 +131,24 @@ BOOL SetDataString(const char* text, CPIMTime* date)
     *date = CPIMTime(year, month, day, 0, 0, 0);
     return TRUE;
 }
+
+void CrLfToSpc(CStringArray& lines)
+{
+    for (int i = 0; i < lines.GetSize(); ++i) {
+        const CString& in = lines.ElementAt(i);
+        const char* p = in.GetString();
+        const int n = in.GetLength();
+        CString out;
+        for (int k = 0; k < n; ++k) {
+            if (p[k] == '\r' && k + 1 < n && p[k + 1] == '\n') {
+                out += ' ';
+                ++k;
+            } else if (p[k] == '\r' && k + 1 == n) {
+                out += ' ';
+            } else {
+                out += p[k];
+            }
+        }
+        lines.SetAt(i, out);
+    }
+}

@@ -1,8 +1,10 @@
-// Plain records of the data-access library: the password record, an account and a check
-// item. Their assignments are compiled and exported by the libraries that use this header
-// (see WexaApi.h); the library itself only fills them.
+// Records of the data-access library: the password record, an account, a check item and
+// a list of tip identifiers. Their assignments, and the constructor and destructor of the
+// list, are compiled and exported by the libraries that use this header (see WexaApi.h);
+// the library itself only fills them.
 #pragma once
 
+#include "CArray.h"
 #include "WexaApi.h"
 
 // A database's password record (96 bytes).
@@ -36,6 +38,15 @@ public:
     CChkItem() = default;
     CChkItem(const CChkItem&) = default;
     WEXA_RECORD_API CChkItem& operator=(const CChkItem& other);       // copies the three words
+};
+
+// Tip identifiers, each held in a pointer-sized element. The list owns nothing: its
+// destructor frees no element, because the elements are identifiers, not heap blocks.
+// Arrays of lists are destroyed element by element through the virtual destructor.
+class WEXA_RECORD_API CTipIDList : public CPtrArray {
+public:
+    CTipIDList();
+    ~CTipIDList() override;
 };
 
 static_assert(sizeof(PASSWD_INF) == 96, "PASSWD_INF is a 96-byte record");

@@ -227,4 +227,28 @@ TEST(SetDataStringTest, TypedDatesInAsciiAndFullWidth)
     EXPECT_EQ(0, SetDataString("1999/3/5", nullptr));
 }
 
+TEST(CrLfToSpcTest, PairsAndAFinalCrBecomeSpaces)
+{
+    struct Case { std::string in, out; } cases[] = {
+        {"a\r\nb\r", "a b "},
+        {"\r\n\r\n", "  "},
+        {"a\rb", "a\rb"},
+        {"a\nb", "a\nb"},
+        {"\r", " "},
+        {"", ""},
+        {"\n\r", "\n "},
+        {"\r\r\n", "\r "},
+        {"\n", "\n"},
+        {"ア\r\nイ", "ア イ"},
+        {std::string("a\0\r\n", 4), std::string("a\0 ", 3)},
+    };
+    CStringArray lines;
+    for (const Case& c : cases)
+        lines.Add(CString(c.in.data(), (int)c.in.size()));
+    CrLfToSpc(lines);
+    ASSERT_EQ((int)(sizeof(cases) / sizeof(cases[0])), lines.GetSize());
+    for (int i = 0; i < lines.GetSize(); ++i)
+        EXPECT_EQ(cases[i].out, std::string(lines[i].GetString(), lines[i].GetLength())) << i;
+}
+
 }  // namespace
