@@ -5,7 +5,7 @@
 
 int OnPimdeAck(uint32_t, uint32_t wParam, int32_t)
 {
-    TraceGlobal2("[OnPimdeAck](wWnd = %x)", wParam);
+    PETraceLine(PETraceChannel2, "[OnPimdeAck](wWnd = %x)", wParam);
     PEApp app(MakeIDa(PENumber(wParam), 0), 0);
     return app.NotifyAck(1).Get() == 0 ? 0 : -1;
 }

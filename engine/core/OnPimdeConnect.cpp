@@ -6,7 +6,7 @@
 
 int OnPimdeConnect(uint32_t, uint32_t wParam, int32_t lParam)
 {
-    TraceGlobal2("[OnPimdeConnect](wWnd = %x)", wParam);
+    PETraceLine(PETraceChannel2, "[OnPimdeConnect](wWnd = %x)", wParam);
     if ((static_cast<uint32_t>(lParam) >> 16) != 0)
         return 0;
     PEApp app(MakeIDa(PENumber(wParam), 1), 1);

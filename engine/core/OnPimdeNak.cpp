@@ -6,7 +6,7 @@
 
 int OnPimdeNak(uint32_t, uint32_t wParam, int32_t)
 {
-    TraceGlobal2("[OnPimdeNak](wWnd = %x)", wParam);
+    PETraceLine(PETraceChannel2, "[OnPimdeNak](wWnd = %x)", wParam);
     PEApp app(MakeIDa(PENumber(wParam), 0), 0);
     return app.NotifyAck(2).Get() == 0 ? 0 : -1;
 }

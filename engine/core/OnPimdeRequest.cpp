@@ -19,7 +19,7 @@ int Refuse(uint32_t window, int32_t tag)
 
 int OnPimdeRequest(uint32_t, uint32_t wParam, int32_t lParam)
 {
-    TraceGlobal2("[OnPimdeRequest](wWnd = %x)", wParam);
+    PETraceLine(PETraceChannel2, "[OnPimdeRequest](wWnd = %x)", wParam);
     PEApp app(MakeIDa(PENumber(wParam), 0), 0);
     if (!app.GetAppRep()) {
         TraceGlobal("アプリを作るのに失敗した。(hWnd = %x)", wParam);

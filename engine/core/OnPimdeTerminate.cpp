@@ -5,7 +5,7 @@
 
 int OnPimdeTerminate(uint32_t, uint32_t wParam, int32_t lParam)
 {
-    TraceGlobal2("[OnPimdeTerminate](wWnd = %x)", wParam);
+    PETraceLine(PETraceChannel2, "[OnPimdeTerminate](wWnd = %x)", wParam);
     const uint32_t kind = static_cast<uint32_t>(lParam) >> 16;
     if (kind == 0 || kind == 1) {
         PEApp app(MakeIDa(PENumber(wParam), 0), 0);

@@ -3,6 +3,7 @@
 #include "EngineHarness.h"
 #include "PEAppRep.h"
 #include "PECmdRep.h"
+#include "EngineStartup.h"
 
 using namespace tovclient;
 
@@ -434,4 +435,26 @@ TEST_F(Apps, TheApplicationCancelsItsOwnRequest)
     ASSERT_TRUE(e.Take(kA, cancel));
     EXPECT_EQ(cancel.code, CODE_CANCEL);
     EXPECT_EQ(PERegistry::Count(), 2);
+}
+
+TEST_F(Apps, ConfiguredServerNamesKeepTheirIdentifiers)
+{
+    e.platform.Set("Server", "Serv1", "Sched");
+    e.platform.Set("Server", "Serv2", "Sched");
+    e.platform.Set("Server", "Serv4", "Memo");
+    LoadServerNames();
+    const PEID sched = FindServerNameID(CString("Sched"));
+    const PEID memo = FindServerNameID(CString("Memo"));
+    ASSERT_TRUE(sched.IsValid());
+    ASSERT_TRUE(memo.IsValid());
+    EXPECT_EQ(memo.GetValue().ToULong(), sched.GetValue().ToULong() + 2);  // the duplicate took one
+    // Registered, deleted and registered again: the same identifier each time.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(Server(kA, "Sched"), sched.GetValue().ToULong());
+        e.Request(kA, Packet(CODE_DCJ, ClientAddress(KIND_D, sched.GetValue().ToULong())));
+        ClientPacket answer;
+        ASSERT_TRUE(e.Take(kA, answer));
+        EXPECT_EQ(answer.code, CODE_RPL_OPEN);
+        e.Terminate(kA);
+    }
 }
