@@ -61,3 +61,8 @@ int CPIMTimeSpan::GetSeconds() const
 {
     return static_cast<int>(m_timeSpan - 60 * GetTotalMinutes());
 }
+
+// The list holds identifiers, not heap blocks: nothing is freed with it.
+CTipIDList::CTipIDList() {}
+
+CTipIDList::~CTipIDList() {}

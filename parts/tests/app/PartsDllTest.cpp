@@ -200,3 +200,22 @@ TEST(PartsRecords, AssignmentsCopyTheWholeRecord)
     self = alias;
     EXPECT_EQ(static_cast<unsigned char>(self.szPassword[0]), 0x3C);
 }
+
+TEST(PartsRecords, TipIDListsHoldIdentifiers)
+{
+    CTipIDList list;
+    EXPECT_EQ(list.GetSize(), 0);
+    for (long id : {7L, 0L, 0x7FFFFFFFL})
+        list.Add(reinterpret_cast<void*>(id));
+    ASSERT_EQ(list.GetSize(), 3);
+    EXPECT_EQ(reinterpret_cast<long>(list.GetAt(2)), 0x7FFFFFFFL);
+    // Through the base, as arrays of lists are destroyed element by element.
+    CPtrArray* base = new CTipIDList;
+    base->Add(reinterpret_cast<void*>(1));
+    delete base;
+    CTipIDList* lists = new CTipIDList[3];
+    for (int i = 0; i < 3; ++i)
+        lists[i].Add(reinterpret_cast<void*>(static_cast<long>(i + 1)));
+    EXPECT_EQ(reinterpret_cast<long>(lists[2].GetAt(0)), 3L);
+    delete[] lists;
+}
