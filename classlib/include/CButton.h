@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "CGdiObject.h"
 #include "CWnd.h"
 
 class CLASSLIB_API CStatic : public CWnd {
@@ -37,6 +38,31 @@ public:
     HICON SetIcon(HICON hIcon);
     HICON GetIcon() const;
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+};
+
+// An owner-drawn button showing one of four bitmaps: normal, selected (pressed), focused
+// and disabled; a missing one falls back to the normal bitmap.
+class CLASSLIB_API CBitmapButton : public CButton {
+    DECLARE_DYNAMIC(CBitmapButton)
+public:
+    CBitmapButton();
+    ~CBitmapButton() override;
+    // From the resource chain; FALSE when the normal bitmap cannot be loaded (the other
+    // names may be NULL or 0).
+    BOOL LoadBitmaps(LPCSTR lpszBitmapResource, LPCSTR lpszBitmapResourceSel = nullptr,
+                     LPCSTR lpszBitmapResourceFocus = nullptr, LPCSTR lpszBitmapResourceDisabled = nullptr);
+    BOOL LoadBitmaps(UINT nIDBitmapResource, UINT nIDBitmapResourceSel = 0, UINT nIDBitmapResourceFocus = 0,
+                     UINT nIDBitmapResourceDisabled = 0);
+    // Subclasses the dialog item and loads the bitmaps named after its text with "U", "D",
+    // "F" and "X" appended.
+    BOOL AutoLoad(UINT nID, CWnd* pParent);
+    void SizeToContent();
+    void DrawItem(LPDRAWITEMSTRUCT lpDIS) override;
+
+    CBitmap m_bitmap;
+    CBitmap m_bitmapSel;
+    CBitmap m_bitmapFocus;
+    CBitmap m_bitmapDisabled;
 };
 
 class CLASSLIB_API CEdit : public CWnd {

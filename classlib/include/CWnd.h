@@ -168,6 +168,10 @@ public:
     BOOL SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl);
     CWnd* ChildWindowFromPoint(POINT point) const;
     BOOL IsWindow() const { return ::IsWindow(m_hWnd); }
+    CMenu* GetMenu() const;
+    BOOL SetMenu(CMenu* pMenu);
+    void DrawMenuBar();
+    CMenu* GetSystemMenu(BOOL bRevert) const;
 
     // Dialog-item helpers.
     LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;

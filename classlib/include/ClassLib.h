@@ -21,4 +21,6 @@
 #include "CListCtrl.h"
 #include "CImageList.h"
 #include "CFile.h"
+#include "CMenu.h"
+#include "CColorDialog.h"
 #endif

@@ -213,3 +213,76 @@ BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
         return TRUE;
     return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
+
+// ---- CBitmapButton ----
+IMPLEMENT_DYNAMIC(CBitmapButton, CButton)
+CBitmapButton::CBitmapButton() {}
+CBitmapButton::~CBitmapButton() {}
+
+BOOL CBitmapButton::LoadBitmaps(LPCSTR normal, LPCSTR sel, LPCSTR focus, LPCSTR disabled)
+{
+    m_bitmap.DeleteObject();
+    m_bitmapSel.DeleteObject();
+    m_bitmapFocus.DeleteObject();
+    m_bitmapDisabled.DeleteObject();
+    if (!normal || !m_bitmap.LoadBitmap(normal))
+        return FALSE;
+    BOOL ok = TRUE;
+    if (sel && !m_bitmapSel.LoadBitmap(sel))
+        ok = FALSE;
+    if (focus && !m_bitmapFocus.LoadBitmap(focus))
+        ok = FALSE;
+    if (disabled && !m_bitmapDisabled.LoadBitmap(disabled))
+        ok = FALSE;
+    return ok;
+}
+
+BOOL CBitmapButton::LoadBitmaps(UINT normal, UINT sel, UINT focus, UINT disabled)
+{
+    return LoadBitmaps(MAKEINTRESOURCEA(normal), sel ? MAKEINTRESOURCEA(sel) : nullptr,
+                       focus ? MAKEINTRESOURCEA(focus) : nullptr, disabled ? MAKEINTRESOURCEA(disabled) : nullptr);
+}
+
+BOOL CBitmapButton::AutoLoad(UINT nID, CWnd* pParent)
+{
+    if (!SubclassDlgItem(nID, pParent))
+        return FALSE;
+    CString name;
+    GetWindowText(name);
+    if (name.IsEmpty())
+        return FALSE;
+    if (!LoadBitmaps(name + "U", name + "D", nullptr, nullptr))
+        return FALSE;
+    // The focused and disabled pictures are optional.
+    m_bitmapFocus.LoadBitmap(name + "F");
+    m_bitmapDisabled.LoadBitmap(name + "X");
+    SizeToContent();
+    return TRUE;
+}
+
+void CBitmapButton::SizeToContent()
+{
+    BITMAP bm;
+    if (!m_bitmap.m_hObject || !m_bitmap.GetBitmap(&bm))
+        return;
+    SetWindowPos(nullptr, 0, 0, bm.bmWidth, bm.bmHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CBitmapButton::DrawItem(LPDRAWITEMSTRUCT lpDIS)
+{
+    CBitmap* pick = &m_bitmap;
+    if ((lpDIS->itemState & ODS_SELECTED) && m_bitmapSel.m_hObject)
+        pick = &m_bitmapSel;
+    else if ((lpDIS->itemState & ODS_FOCUS) && m_bitmapFocus.m_hObject)
+        pick = &m_bitmapFocus;
+    else if ((lpDIS->itemState & ODS_DISABLED) && m_bitmapDisabled.m_hObject)
+        pick = &m_bitmapDisabled;
+    if (!pick->m_hObject)
+        return;
+    HDC mem = ::CreateCompatibleDC(lpDIS->hDC);
+    HGDIOBJ old = ::SelectObject(mem, pick->m_hObject);
+    const RECT& r = lpDIS->rcItem;
+    ::BitBlt(lpDIS->hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, mem, 0, 0, SRCCOPY);
+    ::SelectObject(mem, old);
+    ::DeleteDC(mem);
+}

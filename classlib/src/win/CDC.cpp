@@ -33,10 +33,12 @@ void ClassLibSetPermanentDC(HDC hDC, CDC* pDC)
 }
 
 void ClassLibDeleteTempImageLists();
+void ClassLibDeleteTempMenus();
 
 void AfxDeleteTempMaps()
 {
     ClassLibDeleteTempImageLists();
+    ClassLibDeleteTempMenus();
     ClassLibThreadState* t = AfxThreadState();
     // Swap out first: a destructor may make new temporary objects.
     auto wnds = std::move(t->tempWnd);

@@ -9,6 +9,7 @@
 
 #include "CDC.h"
 #include "CGdiObject.h"
+#include "CMenu.h"
 #include "CWinApp.h"
 #include "ThreadState.h"
 
@@ -751,6 +752,10 @@ BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* p) const
     return ::GetWindowPlacement(m_hWnd, p);
 }
 BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* p) { return ::SetWindowPlacement(m_hWnd, p); }
+CMenu* CWnd::GetMenu() const { return CMenu::FromHandle(::GetMenu(m_hWnd)); }
+BOOL CWnd::SetMenu(CMenu* pMenu) { return ::SetMenu(m_hWnd, pMenu->GetSafeHmenu()); }
+void CWnd::DrawMenuBar() { ::DrawMenuBar(m_hWnd); }
+CMenu* CWnd::GetSystemMenu(BOOL bRevert) const { return CMenu::FromHandle(::GetSystemMenu(m_hWnd, bRevert)); }
 CWnd* CWnd::ChildWindowFromPoint(POINT point) const { return FromHandle(::ChildWindowFromPoint(m_hWnd, point)); }
 
 LRESULT CWnd::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lParam) const

@@ -1,0 +1,123 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "ClassLib.h"
+
+namespace {
+
+TEST(MenuTest, BuildQueryAndWrap)
+{
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    EXPECT_TRUE(menu.AppendMenu(MF_STRING, 100, "コピー"));
+    EXPECT_TRUE(menu.AppendMenu(MF_SEPARATOR));
+    CMenu sub;
+    ASSERT_TRUE(sub.CreatePopupMenu());
+    sub.AppendMenu(MF_STRING, 200, "inner");
+    EXPECT_TRUE(menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.Detach()), "more"));
+    EXPECT_EQ(3, menu.GetMenuItemCount());
+    EXPECT_EQ(100u, menu.GetMenuItemID(0));
+    CString text;
+    EXPECT_EQ(6, menu.GetMenuString(100, text, MF_BYCOMMAND));
+    EXPECT_STREQ("コピー", text);
+    EXPECT_EQ(0, menu.GetMenuString(999, text, MF_BYCOMMAND));
+    menu.CheckMenuItem(100, MF_BYCOMMAND | MF_CHECKED);
+    EXPECT_TRUE(menu.GetMenuState(100, MF_BYCOMMAND) & MF_CHECKED);
+    CMenu* inner = menu.GetSubMenu(2);
+    ASSERT_NE(nullptr, inner);
+    EXPECT_EQ(200u, inner->GetMenuItemID(0));
+    EXPECT_EQ(inner, CMenu::FromHandle(inner->m_hMenu));
+    EXPECT_EQ(nullptr, menu.GetSubMenu(0));
+    EXPECT_EQ(&menu, CMenu::FromHandle(menu.m_hMenu));
+    AfxDeleteTempMaps();
+    HMENU h = menu.m_hMenu;
+    EXPECT_TRUE(menu.DestroyMenu());
+    EXPECT_FALSE(::IsMenu(h));
+}
+
+TEST(BitmapButtonTest, DrawsThePictureOfItsState)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr));
+    CBitmapButton button;
+    ASSERT_TRUE(button.Create("b", WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 4, 4), &parent, 10));
+    CDC screen;
+    screen.Attach(GetDC(nullptr));
+    CDC mem;
+    ASSERT_TRUE(mem.CreateCompatibleDC(&screen));
+    CBitmap target;
+    target.CreateCompatibleBitmap(&screen, 4, 4);
+    auto solid = [&](CBitmap& bmp, COLORREF c) {
+        bmp.CreateCompatibleBitmap(&screen, 4, 4);
+        CDC dc;
+        dc.CreateCompatibleDC(&screen);
+        CBitmap* old = dc.SelectObject(&bmp);
+        dc.FillSolidRect(0, 0, 4, 4, c);
+        dc.SelectObject(old);
+    };
+    solid(button.m_bitmap, RGB(255, 0, 0));
+    solid(button.m_bitmapSel, RGB(0, 255, 0));
+    ReleaseDC(nullptr, screen.Detach());
+    CBitmap* old = mem.SelectObject(&target);
+    struct Case { UINT state; COLORREF expected; } cases[] = {
+        {0, RGB(255, 0, 0)},
+        {ODS_SELECTED, RGB(0, 255, 0)},
+        {ODS_DISABLED, RGB(255, 0, 0)},   // no disabled picture: the normal one
+    };
+    for (const Case& c : cases) {
+        DRAWITEMSTRUCT dis = {};
+        dis.CtlType = ODT_BUTTON;
+        dis.CtlID = 10;
+        dis.hwndItem = button.m_hWnd;
+        dis.itemState = c.state;
+        dis.hDC = mem.m_hDC;
+        dis.rcItem = CRect(0, 0, 4, 4);
+        parent.SendMessage(WM_DRAWITEM, 10, reinterpret_cast<LPARAM>(&dis));
+        EXPECT_EQ(c.expected, mem.GetPixel(1, 1)) << c.state;
+    }
+    mem.SelectObject(old);
+    parent.DestroyWindow();
+    AfxDeleteTempMaps();
+}
+
+// Closes the next dialog that becomes active with the given command.
+int g_closeWith = IDCANCEL;
+HHOOK g_hook = nullptr;
+LRESULT CALLBACK CloseOnActivate(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_ACTIVATE)
+        PostMessageA(reinterpret_cast<HWND>(wParam), WM_COMMAND, MAKEWPARAM(g_closeWith, BN_CLICKED), 0);
+    return CallNextHookEx(g_hook, code, wParam, lParam);
+}
+
+class CCountingColorDialog : public CColorDialog {
+public:
+    using CColorDialog::CColorDialog;
+    int inits = 0;
+    BOOL OnInitDialog() override
+    {
+        ++inits;
+        return CColorDialog::OnInitDialog();
+    }
+};
+
+TEST(ColorDialogTest, ModalWithInitialColour)
+{
+    for (int command : {IDCANCEL, IDOK}) {
+        g_closeWith = command;
+        g_hook = SetWindowsHookExA(WH_CBT, CloseOnActivate, nullptr, GetCurrentThreadId());
+        CCountingColorDialog dlg(RGB(0, 0, 255), CC_FULLOPEN);
+        int r = dlg.DoModal();
+        UnhookWindowsHookEx(g_hook);
+        EXPECT_EQ(command, r);
+        EXPECT_EQ(1, dlg.inits);
+        EXPECT_EQ(nullptr, dlg.m_hWnd);
+        if (command == IDOK) {
+            EXPECT_EQ(RGB(0, 0, 255), dlg.GetColor());
+        }
+    }
+    AfxDeleteTempMaps();
+}
+
+}  // namespace
