@@ -3,13 +3,16 @@
 #include <cstring>
 
 #include "PIMTimeFormatEngine.h"
+#include "PartsDll.h"
+#include "VEMOPartsApp.h"
 
 namespace {
 
 // The "TimeMode" setting of the application object; its default before there is one.
 int CurrentTimeMode()
 {
-    return 2;
+    CVEMOPartsApp* app = GetPartsApp();
+    return app ? (int)app->GetTimeMode() : 2;
 }
 
 }  // namespace

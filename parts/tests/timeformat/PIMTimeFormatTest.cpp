@@ -1,5 +1,8 @@
 #include "PIMTimeFormat.h"
 #include "PIMTimeFormatEngine.h"
+#include "PartsDll.h"
+#include "PartsTestHost.h"
+#include "VEMOPartsApp.h"
 
 #include <gtest/gtest.h>
 
@@ -126,8 +129,34 @@ TEST(PIMTimeFormatTest, EmptyTimeGivesNoNamesAndDoesNotCrash)
     EXPECT_STREQ("[][][]", PIMTimeFormat("[%a][%B][%PIMDAYOFWEEK]", CPIMTime()).GetString());
 }
 
-TEST(PIMTimeFormatTest, ExportedFormatterUsesTheTwelveHourDefaultWithoutApplication)
+TEST(PIMTimeFormatTest, ExportedFormatterFollowsTheApplicationTimeMode)
 {
+    // Before InitPartsDLL: the setting's default, the 12-hour clock.
+    if (!GetPartsApp()) {
+        EXPECT_STREQ("01:05PM", PIMTimeFormat("%PIMTIME", kFri).GetString());
+    }
+    FirstInitPartsDLL();
+    CVEMOPartsApp* app = GetPartsApp();
+    ASSERT_NE(nullptr, app);
+    ClearHostProfile();
+    struct Case { const char* written; const char* text; } cases[] = {
+        {nullptr, "01:05PM 01"},
+        {"1", "13:05 13"},
+        {"2", "01:05PM 01"},
+        {"0", "13:05 13"},
+        {"7", "13:05 13"},
+    };
+    for (const Case& c : cases) {
+        WriteHostProfile("Main", "TimeMode", c.written);
+        EXPECT_STREQ(c.text, PIMTimeFormat("%PIMTIME %PIMHOUR", kFri).GetString())
+            << (c.written ? c.written : "(none)");
+    }
+    ClearHostProfile();
+}
+
+TEST(PIMTimeFormatTest, ExportedFormatterGivesTheTokensTexts)
+{
+    ClearHostProfile();
     EXPECT_STREQ("1999年 3月 5日(金)", PIMTimeFormat("%#PIMDATE", kFri).GetString());
     EXPECT_STREQ("1999年03月05日(金)", PIMTimeFormat("%PIMDATE", kFri).GetString());
     EXPECT_STREQ("01:05PM 01", PIMTimeFormat("%PIMTIME %PIMHOUR", kFri).GetString());
