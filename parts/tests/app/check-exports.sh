@@ -7,12 +7,12 @@ names=$(printf '%s\n' "$table" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p
         sed -n 's/^\s*\[\s*[0-9]*\] //p')
 failed=0
 expect() {
-  if ! printf '%s\n' "$names" | grep -qx -- "$1"; then
+  if ! grep -qx -- "$1" <<<"$names"; then
     echo "missing export: $1"; failed=1
   fi
 }
 refuse() {
-  if printf '%s\n' "$names" | grep -qx -- "$1"; then
+  if grep -qx -- "$1" <<<"$names"; then
     echo "unexpected export: $1"; failed=1
   fi
 }
