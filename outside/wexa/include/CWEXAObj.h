@@ -12,7 +12,8 @@
 //
 // Return conventions: container, tip and database calls return long, 0 for success and one
 // of the WEXA_ERR_ codes otherwise; field calls return int, non-zero for success. A field
-// call fails only for a date, time or weekday rule that the tip does not have.
+// call fails only for a date, time or weekday rule that the tip does not have, or for a
+// NULL out-pointer.
 //
 // Containers: ReadTip, FukuroSeek, GetFukuroSize and TipSearch need the container open
 // (FukuroOpen or FukuroLockOpen); PutTip, PutTipNoEntryDay, RemoveTip, PutTipToFukuro and
