@@ -3,7 +3,8 @@
 //
 // The dialog window is attached and subclassed before its first message, so OnInitDialog
 // and the message map see everything. IDOK and IDCANCEL run the virtual OnOK and OnCancel,
-// which end a modal dialog; a modeless dialog ends with DestroyWindow.
+// which end a modal dialog; a modeless dialog ends with DestroyWindow. Without a parent of
+// its own a dialog is owned by the application's main window.
 #pragma once
 
 #include <windows.h>

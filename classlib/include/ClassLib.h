@@ -23,4 +23,5 @@
 #include "CFile.h"
 #include "CMenu.h"
 #include "CColorDialog.h"
+#include "CToolBar.h"
 #endif

@@ -147,7 +147,11 @@ BOOL CDialog::CreateIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd)
     HWND h;
     {
         HookScope hook(this);
-        h = ::CreateDialogIndirectParamA(hInst, lpDialogTemplate, m_pParentWnd->GetSafeHwnd(), ClassLibDlgProc, 0);
+        // Without a parent of its own a dialog belongs to the application's main window.
+        HWND parent = m_pParentWnd->GetSafeHwnd();
+        if (!parent)
+            parent = AfxGetMainWnd()->GetSafeHwnd();
+        h = ::CreateDialogIndirectParamA(hInst, lpDialogTemplate, parent, ClassLibDlgProc, 0);
     }
     if (!h) {
         if (m_hWnd)

@@ -1,0 +1,86 @@
+// Control bars over the common controls: CControlBar, CToolBar (buttons from a tool-bar
+// resource and its bitmap, found through the resource chain) and CStatusBar (panes with
+// texts from the string table). A bar keeps itself along its parent's edge (CBRS_TOP or
+// CBRS_BOTTOM) when the parent sends it WM_SIZE through RecalcLayout of its own.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "CArray.h"
+#include "CWnd.h"
+
+#define CBRS_ALIGN_TOP 0x1000L
+#define CBRS_ALIGN_BOTTOM 0x4000L
+#define CBRS_TOOLTIPS 0x0010L
+#define CBRS_FLYBY 0x0020L
+#define CBRS_SIZE_DYNAMIC 0x0400L
+#define CBRS_TOP (CBRS_ALIGN_TOP)
+#define CBRS_BOTTOM (CBRS_ALIGN_BOTTOM)
+#define AFX_IDW_TOOLBAR 0xE800
+#define AFX_IDW_STATUS_BAR 0xE801
+#define ID_SEPARATOR 0
+
+class CLASSLIB_API CControlBar : public CWnd {
+    DECLARE_DYNAMIC(CControlBar)
+public:
+    CControlBar();
+    ~CControlBar() override;
+    DWORD GetBarStyle() const { return m_dwStyle; }
+    void SetBarStyle(DWORD dwStyle) { m_dwStyle = dwStyle; }
+    int GetCount() const;
+    // Moves the bar to its edge of the parent's client area; returns its height.
+    virtual int RecalcLayout();
+
+protected:
+    DWORD m_dwStyle;
+};
+
+class CLASSLIB_API CToolBar : public CControlBar {
+    DECLARE_DYNAMIC(CToolBar)
+public:
+    CToolBar();
+    ~CToolBar() override;
+    BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT nID = AFX_IDW_TOOLBAR);
+    BOOL CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle = TBSTYLE_FLAT,
+                  DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, UINT nID = AFX_IDW_TOOLBAR);
+    // The buttons and picture of a tool-bar resource; FALSE when either is missing or bad.
+    BOOL LoadToolBar(LPCSTR lpszResourceName);
+    BOOL LoadToolBar(UINT nIDResource) { return LoadToolBar(MAKEINTRESOURCEA(nIDResource)); }
+    BOOL LoadBitmap(LPCSTR lpszResourceName);
+    BOOL LoadBitmap(UINT nIDResource) { return LoadBitmap(MAKEINTRESOURCEA(nIDResource)); }
+    // One button per identifier; ID_SEPARATOR makes a separator. NULL: that many separators.
+    BOOL SetButtons(const UINT* lpIDArray, int nIDCount);
+    int GetCount() const;   // buttons and separators
+    void SetSizes(SIZE sizeButton, SIZE sizeImage);
+    int CommandToIndex(UINT nIDFind) const;
+    UINT GetItemID(int nIndex) const;
+    void GetItemRect(int nIndex, LPRECT lpRect) const;
+    UINT GetButtonStyle(int nIndex) const;
+    void SetButtonStyle(int nIndex, UINT nStyle);
+    int RecalcLayout() override;
+
+protected:
+    SIZE m_sizeImage;
+    HBITMAP m_hbmImage;
+};
+
+class CLASSLIB_API CStatusBar : public CControlBar {
+    DECLARE_DYNAMIC(CStatusBar)
+public:
+    CStatusBar();
+    ~CStatusBar() override;
+    BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, UINT nID = AFX_IDW_STATUS_BAR);
+    // One pane per identifier, its text the string of that identifier (empty for ID_SEPARATOR).
+    BOOL SetIndicators(const UINT* lpIDArray, int nIDCount);
+    BOOL SetPaneText(int nIndex, LPCSTR lpszNewText, BOOL bUpdate = TRUE);
+    CString GetPaneText(int nIndex) const;
+    int GetCount() const { return m_ids.GetSize(); }
+    UINT GetItemID(int nIndex) const;
+    int CommandToIndex(UINT nIDFind) const;
+    void GetItemRect(int nIndex, LPRECT lpRect) const;
+    int RecalcLayout() override;
+
+protected:
+    CUIntArray m_ids;
+};
