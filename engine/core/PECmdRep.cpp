@@ -60,7 +60,8 @@ CString GetRecordText(const PEPacketRecord& record)
 
 PECmdRep::PECmdRep(const PEID& id)
     : PEObjRep(id, 1, 0), m_timeoutEntry(0), m_cmdStatus(INITIAL), m_code(0),
-      m_routeClientID(MakeIDD(MakeInvalidID(), 0)), m_routeServerID(MakeIDD(MakeInvalidID(), 0))
+      m_routeClientID(MakeIDD(MakeInvalidID(), 0)), m_routeServerID(MakeIDD(MakeInvalidID(), 0)),
+      m_peerID(MakeIDP(MakeInvalidID(), 0))
 {
     SetStatus(READY);
 }
@@ -438,6 +439,7 @@ PEPacket PECmdRep::ExecPeerCommand(PEPacket& packet, PEObj& client)
             app.UnListenPeer(peerID);
         return MakeOtherError(2);
     }
+    m_peerID = peerID;
     TakeSlotZero(packet);
     PEPacket answer = peer.Execute(packet, Self());
     if (answer.IsError() && fromApp) {
@@ -499,7 +501,8 @@ PEPacket PECmdRep::Reply(PEPacket packet, PEObj replier)
             Trace2("NAK コマンド");
             if (m_code == 0x210D || m_code == 0x210F) {
                 PEApp app = AppOf(GetClient());
-                const PEID peer = replier.GetTargetID().IfKindP();
+                const PEID byReplier = replier.GetTargetID().IfKindP();
+                const PEID peer = byReplier.IsValid() ? byReplier : m_peerID;
                 if (m_code == 0x210D) {
                     Trace2("Dco 失敗。Dco テーブルから登録を外す。");
                     app.DccPeer(peer);

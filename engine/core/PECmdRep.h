@@ -92,6 +92,8 @@ private:
     uint16_t m_code;
     PEID m_routeClientID;
     PEID m_routeServerID;
+    // The peer a DCO or LISTEN went to: an error may come back from its path directly.
+    PEID m_peerID;
 };
 
 class PECommand : public PEHandleOf<PECmdRep, PEObj> {
