@@ -6,6 +6,7 @@
 #include "PEObjRep.h"
 #include "PEPacket.h"
 #include "PEPacketRecord.h"
+#include "PEPeerRep.h"
 #include "PESettings.h"
 
 namespace {
@@ -67,5 +68,7 @@ PEPacket MakeStartupListen(const CString& line)
 PEStartupCommands& EngineStartupCommands()
 {
     static EngineCommands commands;
+    // The commands need the peers and paths behind the dispatcher.
+    InstallPathServices();
     return commands;
 }
