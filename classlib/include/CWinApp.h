@@ -48,7 +48,9 @@ class CLASSLIB_API CWinApp : public CWinThread {
     DECLARE_DYNAMIC(CWinApp)
 public:
     // The object binds itself to the module state of the module it lives in (a host exe's
-    // object to the application state, a DLL's static object to that DLL's own state).
+    // object to the application state, a DLL's static object to that DLL's own state); an
+    // object on the heap or the stack to the current state. When it goes, the state's
+    // previous application object is current again.
     explicit CWinApp(LPCSTR lpszAppName = nullptr);
     ~CWinApp() override;
 
@@ -97,6 +99,7 @@ public:
     AFX_MODULE_STATE* m_pModuleState;   // the state this object is the application of
 
 private:
+    CWinApp* m_pPrevApp;                // the state's application before this one
     void SetOwned(LPCSTR& member, char*& owned, LPCSTR value);
     char* m_ownAppName;
     char* m_ownRegistryKey;

@@ -134,7 +134,7 @@ IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 CWinApp::CWinApp(LPCSTR lpszAppName)
     : m_pszAppName(nullptr), m_pszRegistryKey(nullptr), m_pszProfileName(nullptr), m_pszExeName(nullptr),
       m_hInstance(nullptr), m_hPrevInstance(nullptr), m_lpCmdLine(nullptr), m_nCmdShow(SW_SHOWNORMAL),
-      m_pModuleState(nullptr), m_ownAppName(nullptr), m_ownRegistryKey(nullptr), m_ownProfileName(nullptr),
+      m_pModuleState(nullptr), m_pPrevApp(nullptr), m_ownAppName(nullptr), m_ownRegistryKey(nullptr), m_ownProfileName(nullptr),
       m_ownExeName(nullptr)
 {
     // A static object inside a DLL belongs to that DLL's own state; any other object to the
@@ -146,6 +146,7 @@ CWinApp::CWinApp(LPCSTR lpszAppName)
         m_pModuleState = AfxGetModuleState();
     if (!home || home == ClassLibModule())
         home = m_pModuleState->m_hCurrentInstanceHandle;
+    m_pPrevApp = m_pModuleState->m_pCurrentWinApp;
     m_pModuleState->m_pCurrentWinApp = this;
     m_hInstance = m_pModuleState->m_hCurrentInstanceHandle;
 
@@ -159,8 +160,8 @@ CWinApp::CWinApp(LPCSTR lpszAppName)
 CWinApp::~CWinApp()
 {
     if (m_pModuleState && m_pModuleState->m_pCurrentWinApp == this) {
-        m_pModuleState->m_pCurrentWinApp = nullptr;
-        m_pModuleState->m_lpszCurrentAppName = nullptr;
+        m_pModuleState->m_pCurrentWinApp = m_pPrevApp;
+        m_pModuleState->m_lpszCurrentAppName = m_pPrevApp ? m_pPrevApp->m_pszAppName : nullptr;
     }
     std::free(m_ownAppName);
     std::free(m_ownRegistryKey);

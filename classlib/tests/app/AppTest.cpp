@@ -164,6 +164,17 @@ TEST_F(ModuleTest, HostApplicationIsCurrent)
     EXPECT_TRUE(theApp.IsKindOf(RUNTIME_CLASS(CWinThread)));
 }
 
+TEST_F(ModuleTest, TemporaryApplicationObjectGivesWayAgain)
+{
+    {
+        CWinApp scratch("Scratch");
+        EXPECT_EQ(&scratch, AfxGetApp());
+        EXPECT_STREQ("Scratch", AfxGetAppName());
+    }
+    EXPECT_EQ(&theApp, AfxGetApp());
+    EXPECT_STREQ("ClassLibTestApp", AfxGetAppName());
+}
+
 TEST_F(ModuleTest, ResourceHandleSwitchAndRestore)
 {
     HINSTANCE saved = AfxGetResourceHandle();
