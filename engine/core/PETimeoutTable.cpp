@@ -1,5 +1,6 @@
 #include "PETimeoutTable.h"
 
+#include "PEHandle.h"
 #include "PEObjRep.h"
 
 PETimeoutTable::PETimeoutTable() : m_entries(), m_count(0), m_lastID(0) {}
@@ -58,8 +59,12 @@ void PETimeoutTable::Tick()
             continue;  // removed by an earlier object told in this tick
         const PEID identifier = m_entries[i].identifier;
         PEObj target = PEObj::Create(identifier, 0, 0);
-        PEPacket answer = target.Timeout(PEPacket(), PEObj());
-        answer.Destroy();
+        if (target.GetLiveBody()) {
+            PEPacket answer = target.Timeout(PEPacket(), PEObj());
+            answer.Destroy();
+        } else {
+            target.Trace("%s", PENoBodyText);  // gone meanwhile: the entry is dropped all the same
+        }
         Remove(expired[k]);
     }
 }
