@@ -458,3 +458,122 @@ TEST_F(Apps, ConfiguredServerNamesKeepTheirIdentifiers)
         e.Terminate(kA);
     }
 }
+
+namespace {
+
+// A command that hands packets to an application and takes its receipts.
+class Sender : public PEObjRep {
+public:
+    Sender() : PEObjRep(MakeIDC(MakeInvalidID(), 1), 1, 0) {}
+};
+
+PEID Id(char kind, uint32_t n)
+{
+    switch (kind) {
+    case 'C': return MakeIDC(PENumber(n), 0);
+    case 'D': return MakeIDD(PENumber(n), 0);
+    case 'H': return MakeIDH(PENumber(n), 0);
+    case 'P': return MakeIDP(PENumber(n), 0);
+    case 'E': return MakeIDE(PENumber(n));
+    default: return MakeIDN(MakeInvalidID(), 0);  // empty
+    }
+}
+
+struct Slot {
+    char kind;
+    uint32_t n;
+};
+
+}  // namespace
+
+TEST_F(Apps, RoutesOfWhatIsDeliveredToAnApplication)
+{
+    struct Case {
+        const char* what;
+        uint16_t code;
+        Slot in[4];
+        ClientAddress out[4];
+    };
+    const ClientAddress none(KIND_N, 0);
+    const Case cases[] = {
+        {"NOR from a path", 0x0001, {{'C', 7}, {'D', 3}, {'H', 5}, {'D', 9}},
+         {ClientAddress(KIND_H, 5), ClientAddress(KIND_D, 3), none, none}},
+        {"NOR, slot 2 not a path", 0x0001, {{'C', 7}, {'D', 3}, {'P', 2}, {'D', 9}},
+         {ClientAddress(KIND_D, 3), none, none, none}},
+        {"SYN from a path", 0x0101, {{'C', 7}, {'D', 3}, {'H', 5}, {'D', 9}},
+         {ClientAddress(KIND_H, 5), ClientAddress(KIND_D, 3), none, none}},
+        {"SYN, slot 2 not a path", 0x0101, {{'C', 7}, {'D', 3}, {'E', 2}, {'D', 9}},
+         {ClientAddress(KIND_D, 3), none, none, none}},
+        {"ASY from a path", 0x0301, {{'C', 7}, {'D', 3}, {'H', 5}, {'D', 9}},
+         {ClientAddress(KIND_C, 7), ClientAddress(KIND_H, 5), ClientAddress(KIND_D, 3), none}},
+        {"ASY, slot 2 not a path", 0x0301, {{'C', 7}, {'D', 3}, {'P', 2}, {'D', 9}},
+         {ClientAddress(KIND_C, 7), ClientAddress(KIND_D, 3), none, none}},
+    };
+    for (const Case& c : cases) {
+        EngineHarness fresh;
+        ASSERT_EQ(fresh.Connect(kA), 1u);
+        Sender* s = new Sender;
+        PEObj sender = PEObj::Bind(s->GetID(), s, 1);
+        PEPacket packet;
+        packet.CreateInter(MakeIDp(MakeInvalidID(), 1), 1, c.code, Id(c.in[0].kind, c.in[0].n),
+                           Id(c.in[1].kind, c.in[1].n), Id(c.in[2].kind, c.in[2].n), Id(c.in[3].kind, c.in[3].n), 0,
+                           nullptr);
+        PEPacket answer = PEApp(MakeIDa(PENumber(kA), 0), 0).Execute(packet, sender);
+        EXPECT_EQ(answer.GetBody() != nullptr, c.code == 0x0001) << c.what;  // a NOR is answered at once
+        answer.Destroy();
+        ClientPacket delivered;
+        ASSERT_TRUE(fresh.ReadDelivery(kA, delivered)) << c.what;
+        EXPECT_EQ(delivered.code, c.code) << c.what;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(delivered.addr[i], c.out[i]) << c.what << " slot " << i;
+        // SYN and ASY wait for the application's answer in its pending table.
+        EXPECT_EQ(Rep(kA)->GetPendingTable().Exists(Id('C', 7)), c.code != 0x0001) << c.what;
+    }
+}
+
+TEST_F(Apps, AnErrorAnswerWithoutANumberCarriesE18)
+{
+    ASSERT_EQ(e.Connect(kA), 1u);
+    // The application's own request is waiting; its command answers with a bare error.
+    Sender* s = new Sender;
+    PEObj command = PEObj::Bind(s->GetID(), s, 1);
+    const PEID empty = MakeIDN(MakeInvalidID(), 0);
+    PEPacket error;
+    error.CreateInter(MakeIDp(MakeInvalidID(), 1), 1, 0x5801, empty, empty, empty, empty, 0, nullptr);
+    PEPacket receipt = PEApp(MakeIDa(PENumber(kA), 0), 0).Reply(error, command);
+    EXPECT_TRUE(receipt.IsReply());
+    receipt.Destroy();
+    ClientPacket delivered;
+    ASSERT_TRUE(e.ReadDelivery(kA, delivered));
+    EXPECT_EQ(delivered.ErrorName(), "OTHER_18");
+}
+
+TEST_F(Apps, OneRequestOfItsOwnAtATime)
+{
+    const uint64_t server = Server(kA, "Sched");
+    ASSERT_EQ(e.Connect(kB), 1u);
+    ASSERT_EQ(e.Request(kB, Packet(CODE_SYN, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server))).answer, 1);
+    ClientPacket in;
+    ASSERT_TRUE(e.Take(kA, in));
+    const int objects = PERegistry::Count();
+    struct Case { const char* what; ClientPacket packet; bool answered; };
+    const Case cases[] = {
+        {"NOR", Packet(CODE_NOR, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server)), false},
+        {"SYN", Packet(CODE_SYN, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server)), true},
+        {"ASY", Packet(CODE_ASY, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server)), true},
+        {"DCG", Packet(CODE_DCG, ClientAddress(KIND_H, 0)), true},
+        {"DCI", Packet(CODE_DCI, {}, {}, {"Other"}), true},
+    };
+    for (const Case& c : cases) {
+        const size_t before = e.Deliveries(kB);
+        ASSERT_EQ(e.Request(kB, c.packet).answer, 1) << c.what;
+        ASSERT_EQ(e.Deliveries(kB), before + (c.answered ? 1 : 0)) << c.what;
+        if (c.answered) {
+            ClientPacket busy;
+            ASSERT_TRUE(e.Take(kB, busy));
+            EXPECT_EQ(busy.ErrorName(), "OTHER_6") << c.what;
+        }
+        EXPECT_EQ(e.Deliveries(kA), 2u) << c.what;  // nothing more reached the server
+        EXPECT_EQ(PERegistry::Count(), objects) << c.what;
+    }
+}
