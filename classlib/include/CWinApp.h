@@ -14,10 +14,13 @@
 
 #include "ClassLibApi.h"
 #include "CCmdTarget.h"
+#include "CList.h"
 #include "CString.h"
 #include "ModuleState.h"
 
 class CWnd;
+class CDocTemplate;
+class CDocument;
 
 class CLASSLIB_API CWinThread : public CCmdTarget {
     DECLARE_DYNAMIC(CWinThread)
@@ -95,6 +98,14 @@ public:
     HCURSOR LoadCursor(LPCSTR lpszResourceName) const;
     HCURSOR LoadCursor(UINT nIDResource) const;
     HCURSOR LoadStandardCursor(LPCSTR lpszCursorName) const;
+
+    // Document templates: the application owns and deletes them.
+    void AddDocTemplate(CDocTemplate* pTemplate);
+    POSITION GetFirstDocTemplatePosition() const { return m_templateList.GetHeadPosition(); }
+    CDocTemplate* GetNextDocTemplate(POSITION& pos) const;
+    virtual CDocument* OpenDocumentFile(LPCSTR lpszFileName);
+    void CloseAllDocuments(BOOL bEndSession);
+    CPtrList m_templateList;
 
     AFX_MODULE_STATE* m_pModuleState;   // the state this object is the application of
 

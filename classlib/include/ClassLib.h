@@ -24,4 +24,5 @@
 #include "CMenu.h"
 #include "CColorDialog.h"
 #include "CToolBar.h"
+#include "CFrameWnd.h"
 #endif

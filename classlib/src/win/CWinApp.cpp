@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "CFrameWnd.h"
 #include "CWnd.h"
 #include "ThreadState.h"
 
@@ -163,6 +164,8 @@ CWinApp::~CWinApp()
         m_pModuleState->m_pCurrentWinApp = m_pPrevApp;
         m_pModuleState->m_lpszCurrentAppName = m_pPrevApp ? m_pPrevApp->m_pszAppName : nullptr;
     }
+    while (!m_templateList.IsEmpty())
+        delete static_cast<CDocTemplate*>(m_templateList.RemoveHead());
     std::free(m_ownAppName);
     std::free(m_ownRegistryKey);
     std::free(m_ownProfileName);
@@ -178,6 +181,29 @@ void CWinApp::SetOwned(LPCSTR& member, char*& owned, LPCSTR value)
 }
 
 BOOL CWinApp::InitApplication() { return TRUE; }
+
+void CWinApp::AddDocTemplate(CDocTemplate* pTemplate)
+{
+    if (pTemplate && !m_templateList.Find(pTemplate))
+        m_templateList.AddTail(pTemplate);
+}
+
+CDocTemplate* CWinApp::GetNextDocTemplate(POSITION& pos) const
+{
+    return static_cast<CDocTemplate*>(m_templateList.GetNext(pos));
+}
+
+CDocument* CWinApp::OpenDocumentFile(LPCSTR lpszFileName)
+{
+    POSITION p = m_templateList.GetHeadPosition();
+    return p ? GetNextDocTemplate(p)->OpenDocumentFile(lpszFileName) : nullptr;
+}
+
+void CWinApp::CloseAllDocuments(BOOL bEndSession)
+{
+    for (POSITION p = m_templateList.GetHeadPosition(); p;)
+        GetNextDocTemplate(p)->CloseAllDocuments(bEndSession);
+}
 BOOL CWinApp::InitInstance() { return TRUE; }
 int CWinApp::ExitInstance() { return static_cast<int>(m_msgCur.wParam); }
 
