@@ -202,3 +202,47 @@ TEST_F(AppsProcess, AMappingThatClaimsMoreThanItHoldsIsRefusedAndServingGoesOn)
     EXPECT_EQ(app.Terminate(kWait), 0x10000);
     ExpectEngineEnds();
 }
+
+namespace {
+
+// "Path1" of section "TOVEngine" while it lives; removed again afterwards.
+class Path1Setting {
+public:
+    explicit Path1Setting(const char* value)
+    {
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Tolva\\Tov3\\TOVEngine", 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &m_key, nullptr) == ERROR_SUCCESS)
+            RegSetValueExA(m_key, "Path1", 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                           static_cast<DWORD>(strlen(value) + 1));
+    }
+    ~Path1Setting()
+    {
+        if (m_key) {
+            RegDeleteValueA(m_key, "Path1");
+            RegCloseKey(m_key);
+        }
+    }
+
+private:
+    HKEY m_key = nullptr;
+};
+
+}  // namespace
+
+TEST_F(AppsProcess, InfoAnswersPresenceAndTheVersionOfPath1)
+{
+    TovClient app;
+    EXPECT_EQ(app.Info(0), 1);
+    EXPECT_EQ(app.Info(5), 0);
+    EXPECT_EQ(app.Info(1), -1);  // the default "tov31.exe" is not there
+    {
+        Path1Setting path("tov3.exe");  // product version 3.1.0.1, read anew at each query
+        EXPECT_EQ(app.Info(1), 0x03010001);
+    }
+    {
+        Path1Setting path("tovclient.exe");  // no version resource
+        EXPECT_EQ(app.Info(1), -1);
+    }
+    PostMessageA(TovClient::FindEngine(), WM_CLOSE, 0, 0);
+    ExpectEngineEnds();
+}
