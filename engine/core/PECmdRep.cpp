@@ -59,7 +59,7 @@ CString GetRecordText(const PEPacketRecord& record)
 // ---- life ----------------------------------------------------------------------------------
 
 PECmdRep::PECmdRep(const PEID& id)
-    : PEObjRep(id, 1, 0), m_timeoutEntry(0), m_cmdStatus(INITIAL), m_code(0),
+    : PEObjRep(id, 1, 0), m_timeoutEntry(0), m_cmdStatus(INITIAL), m_code(0), m_cancelTaken(false),
       m_routeClientID(MakeIDD(MakeInvalidID(), 0)), m_routeServerID(MakeIDD(MakeInvalidID(), 0)),
       m_peerID(MakeIDP(MakeInvalidID(), 0))
 {
@@ -147,10 +147,15 @@ PEPacket PECmdRep::CheckTimeoutState()
 
 PEPacket PECmdRep::CheckReply(PEPacket answer, PEObj)
 {
-    if (answer.IsReply())
+    if (answer.IsReply()) {
         Destroy();
-    else
+    } else {
         Trace("Reply が正常に実行されなかった。");
+        // A command whose client has gone can never hand on an answer: it would stay for
+        // the rest of the engine's run.
+        if (answer.IsError() && !GetClient().GetLiveBody())
+            Destroy();
+    }
     return answer;
 }
 
@@ -172,7 +177,8 @@ PEPacket PECmdRep::CheckCancel(PEPacket answer, PEObj)
 
 PEPacket PECmdRep::CheckTimeout(PEPacket answer, PEObj)
 {
-    if (answer.IsReply())
+    // Also when the server took the cancel but the client has gone meanwhile.
+    if (answer.IsReply() || (m_cancelTaken && !GetClient().GetLiveBody()))
         Destroy();
     return answer;
 }
@@ -558,6 +564,7 @@ PEPacket PECmdRep::Timeout(PEPacket, PEObj client)
         if (answer.GetBody() && answer.GetCode() != 0x0801)
             cancel.Destroy();  // the server did not take it
         if (answer.IsReply()) {
+            m_cancelTaken = true;
             answer.Destroy();
             PEPacket error = MakeSendError(3);
             answer = ReplyToClient(error);

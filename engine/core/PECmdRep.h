@@ -90,6 +90,7 @@ private:
     uint32_t m_timeoutEntry;
     uint32_t m_cmdStatus;
     uint16_t m_code;
+    bool m_cancelTaken;  // the server confirmed the cancel of a time-out
     PEID m_routeClientID;
     PEID m_routeServerID;
     // The peer a DCO or LISTEN went to: an error may come back from its path directly.

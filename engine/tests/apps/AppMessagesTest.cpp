@@ -577,3 +577,28 @@ TEST_F(Apps, OneRequestOfItsOwnAtATime)
         EXPECT_EQ(PERegistry::Count(), objects) << c.what;
     }
 }
+
+TEST_F(Apps, ACommandWhoseRequesterHasGoneEndsWithItsAnswer)
+{
+    const uint64_t server = Server(kA, "Sched");
+    struct Case { const char* what; uint8_t sub; bool timeOut; };
+    const Case cases[] = {{"answered", 0, false}, {"timed out", 1, true}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(e.Connect(kB), 1u) << c.what;
+        ASSERT_EQ(e.Request(kB, Packet(CODE_SYN, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server), {}, c.sub)).answer, 1);
+        ClientPacket in;
+        ASSERT_TRUE(e.Take(kA, in)) << c.what;
+        e.Terminate(kB);  // the requester leaves with its request outstanding
+        if (c.timeOut) {
+            for (int tick = 0; tick < 10; ++tick)
+                OnEngineTimer(0x0113, 1, 0);
+            ClientPacket cancel;
+            ASSERT_TRUE(e.Take(kA, cancel)) << c.what;
+            EXPECT_EQ(cancel.code, CODE_CANCEL) << c.what;
+        } else {
+            e.Request(kA, Packet(CODE_RPL));
+        }
+        EXPECT_EQ(PERegistry::Count(), 1) << c.what;  // the server application only
+        EXPECT_EQ(TheTimeoutTable().GetCount(), 0) << c.what;
+    }
+}
