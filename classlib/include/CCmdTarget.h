@@ -21,6 +21,7 @@
 
 class CCmdTarget;
 class CCmdUI;
+class CWnd;
 typedef void (CCmdTarget::*AFX_PMSG)();
 
 // Handler signatures (how the message's parameters are handed to the handler).
@@ -62,6 +63,7 @@ enum AfxSig : UINT {
     AfxSig_vws,       // void (UINT, LPCSTR)
     AfxSig_vPtr,      // void (T*) of DrawItem / MeasureItem reflection
     AfxSig_hDw,       // HBRUSH (CDC*, UINT) of reflected colour messages
+    AfxSig_vMwb,      // void (CMenu*, UINT, BOOL)
 };
 
 // Reflected messages come back to the control that caused them at this offset.
@@ -171,7 +173,8 @@ struct AFX_NOTIFY {
 };
 
 // The state of a user-interface element (menu item, tool button) asked for by
-// ON_UPDATE_COMMAND_UI handlers.
+// ON_UPDATE_COMMAND_UI handlers. For a menu item (m_hMenu and the item's position in
+// m_nIndex) and a tool-bar button (m_pOther, the bar) the calls change the element itself.
 class CLASSLIB_API CCmdUI {
 public:
     CCmdUI();
@@ -179,10 +182,14 @@ public:
     virtual void Enable(BOOL bOn = TRUE);
     virtual void SetCheck(int nCheck = 1);
     virtual void SetText(LPCSTR lpszText);
-    BOOL DoUpdate(CCmdTarget* pTarget);
+    // Asks pTarget's chain of maps; an element nobody updates is disabled when
+    // bDisableIfNoHandler is set and no command handler exists either.
+    BOOL DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHandler = FALSE);
 
     UINT m_nID;
     UINT m_nIndex;
+    HMENU m_hMenu;
+    CWnd* m_pOther;
     BOOL m_bEnabled;
     int m_nCheck;
     BOOL m_bEnableChanged;

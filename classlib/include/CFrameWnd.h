@@ -150,6 +150,10 @@ public:
     virtual CDocument* GetActiveDocument();
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     void PostNcDestroy() override;   // deletes the frame object
+    // Brings the frame's tool bars up to date (the message loop calls it when idle).
+    virtual void OnIdleUpdateCmdUI();
+    // Menu items and tool buttons without any handler are disabled (TRUE by default).
+    BOOL m_bAutoMenuEnable;
 
     UINT m_nIDHelp;
 
@@ -159,6 +163,7 @@ protected:
     afx_msg void OnClose();
     afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg void OnDestroy();
+    afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
 
     CView* m_pViewActive;
     friend class CView;

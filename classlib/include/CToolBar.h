@@ -59,6 +59,8 @@ public:
     UINT GetButtonStyle(int nIndex) const;
     void SetButtonStyle(int nIndex, UINT nStyle);
     int RecalcLayout() override;
+    // Enables and checks each button as the target's ON_UPDATE_COMMAND_UI handlers say.
+    void OnUpdateCmdUI(CCmdTarget* pTarget, BOOL bDisableIfNoHandler);
 
 protected:
     SIZE m_sizeImage;

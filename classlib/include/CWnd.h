@@ -244,6 +244,7 @@ public:
     afx_msg BOOL OnQueryNewPalette();
     afx_msg void OnCancelMode();
     afx_msg void OnSettingChange(UINT uFlags, LPCSTR lpszSection);
+    afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
 
 protected:
     WNDPROC m_pfnSuper;   // the window's procedure before subclassing
@@ -330,6 +331,7 @@ public:
 #define ON_WM_PALETTECHANGED() CLASSLIB_ON_WM(WM_PALETTECHANGED, AfxSig_vW, void (CWnd::*)(CWnd*), OnPaletteChanged)
 #define ON_WM_QUERYNEWPALETTE() CLASSLIB_ON_WM(WM_QUERYNEWPALETTE, AfxSig_bv, BOOL (CWnd::*)(), OnQueryNewPalette)
 #define ON_WM_CANCELMODE() CLASSLIB_ON_WM(WM_CANCELMODE, AfxSig_vv, void (CWnd::*)(), OnCancelMode)
+#define ON_WM_INITMENUPOPUP() CLASSLIB_ON_WM(WM_INITMENUPOPUP, AfxSig_vMwb, void (CWnd::*)(CMenu*, UINT, BOOL), OnInitMenuPopup)
 #define ON_WM_SETTINGCHANGE() CLASSLIB_ON_WM(WM_SETTINGCHANGE, AfxSig_vws, void (CWnd::*)(UINT, LPCSTR), OnSettingChange)
 
 // A message with its raw parameters: LRESULT Handler(WPARAM, LPARAM).

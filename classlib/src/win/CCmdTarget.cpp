@@ -2,6 +2,10 @@
 
 #include "ThreadState.h"
 
+#include <commctrl.h>
+
+#include "CWnd.h"
+
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 
 CCmdTarget::CCmdTarget() {}
@@ -100,22 +104,51 @@ void CCmdTarget::RestoreWaitCursor()
         ::SetCursor(::LoadCursorA(nullptr, MAKEINTRESOURCEA(32514)));
 }
 
-CCmdUI::CCmdUI() : m_nID(0), m_nIndex(0), m_bEnabled(TRUE), m_nCheck(0), m_bEnableChanged(FALSE) {}
+CCmdUI::CCmdUI()
+    : m_nID(0), m_nIndex(0), m_hMenu(nullptr), m_pOther(nullptr), m_bEnabled(TRUE), m_nCheck(0),
+      m_bEnableChanged(FALSE)
+{
+}
 CCmdUI::~CCmdUI() {}
+
 void CCmdUI::Enable(BOOL bOn)
 {
     m_bEnabled = bOn;
     m_bEnableChanged = TRUE;
+    if (m_hMenu)
+        ::EnableMenuItem(m_hMenu, m_nIndex, MF_BYPOSITION | (bOn ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
+    else if (m_pOther)
+        ::SendMessageA(m_pOther->GetSafeHwnd(), TB_ENABLEBUTTON, m_nID, MAKELONG(bOn ? 1 : 0, 0));
 }
-void CCmdUI::SetCheck(int nCheck) { m_nCheck = nCheck; }
-void CCmdUI::SetText(LPCSTR) {}
 
-BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget)
+void CCmdUI::SetCheck(int nCheck)
+{
+    m_nCheck = nCheck;
+    if (m_hMenu)
+        ::CheckMenuItem(m_hMenu, m_nIndex, MF_BYPOSITION | (nCheck ? MF_CHECKED : MF_UNCHECKED));
+    else if (m_pOther)
+        ::SendMessageA(m_pOther->GetSafeHwnd(), TB_CHECKBUTTON, m_nID, MAKELONG(nCheck ? 1 : 0, 0));
+}
+
+void CCmdUI::SetText(LPCSTR lpszText)
+{
+    if (m_hMenu && lpszText) {
+        UINT state = ::GetMenuState(m_hMenu, m_nIndex, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
+        ::ModifyMenuA(m_hMenu, m_nIndex, MF_BYPOSITION | MF_STRING | state, m_nID, lpszText);
+    }
+}
+
+BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHandler)
 {
     m_bEnableChanged = FALSE;
     if (!pTarget)
         return FALSE;
-    return pTarget->OnCmdMsg(m_nID, CN_UPDATE_COMMAND_UI, this, nullptr);
+    BOOL handled = pTarget->OnCmdMsg(m_nID, CN_UPDATE_COMMAND_UI, this, nullptr);
+    if (!handled && bDisableIfNoHandler && !m_bEnableChanged) {
+        AFX_CMDHANDLERINFO info = {nullptr, nullptr};
+        Enable(pTarget->OnCmdMsg(m_nID, CN_COMMAND, nullptr, &info));
+    }
+    return handled;
 }
 
 CWaitCursor::CWaitCursor() : m_hPrev(::SetCursor(::LoadCursorA(nullptr, MAKEINTRESOURCEA(32514)))) {}

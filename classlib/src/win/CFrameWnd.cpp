@@ -1,6 +1,7 @@
 #include "CFrameWnd.h"
 
 #include "CDC.h"
+#include "CMenu.h"
 #include "CToolBar.h"
 #include "CWinApp.h"
 #include "ModuleState.h"
@@ -341,9 +342,10 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
     ON_WM_CLOSE()
     ON_WM_SETFOCUS()
     ON_WM_DESTROY()
+    ON_WM_INITMENUPOPUP()
 END_MESSAGE_MAP()
 
-CFrameWnd::CFrameWnd() : m_nIDHelp(0), m_pViewActive(nullptr) {}
+CFrameWnd::CFrameWnd() : m_bAutoMenuEnable(TRUE), m_nIDHelp(0), m_pViewActive(nullptr) {}
 CFrameWnd::~CFrameWnd() {}
 
 BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
@@ -548,6 +550,33 @@ void CFrameWnd::OnDestroy()
 }
 
 void CFrameWnd::PostNcDestroy() { delete this; }
+
+void CFrameWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT, BOOL bSysMenu)
+{
+    Default();
+    if (bSysMenu || !pPopupMenu)
+        return;
+    HMENU h = pPopupMenu->m_hMenu;
+    int n = ::GetMenuItemCount(h);
+    for (int i = 0; i < n; ++i) {
+        UINT id = ::GetMenuItemID(h, i);
+        if (id == 0 || id == static_cast<UINT>(-1))
+            continue;   // separators and sub-menus
+        CCmdUI ui;
+        ui.m_nID = id;
+        ui.m_nIndex = static_cast<UINT>(i);
+        ui.m_hMenu = h;
+        ui.DoUpdate(this, m_bAutoMenuEnable);
+    }
+}
+
+void CFrameWnd::OnIdleUpdateCmdUI()
+{
+    for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        if (auto* bar = DYNAMIC_DOWNCAST(CToolBar, CWnd::FromHandlePermanent(h)))
+            bar->OnUpdateCmdUI(this, m_bAutoMenuEnable);
+    }
+}
 
 // ---- document templates ---------------------------------------------------------------
 

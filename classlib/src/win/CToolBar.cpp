@@ -215,6 +215,21 @@ int CToolBar::RecalcLayout()
     return CControlBar::RecalcLayout();
 }
 
+void CToolBar::OnUpdateCmdUI(CCmdTarget* pTarget, BOOL bDisableIfNoHandler)
+{
+    int n = GetCount();
+    for (int i = 0; i < n; ++i) {
+        UINT id = GetItemID(i);
+        if (id == ID_SEPARATOR)
+            continue;
+        CCmdUI ui;
+        ui.m_nID = id;
+        ui.m_nIndex = static_cast<UINT>(i);
+        ui.m_pOther = this;
+        ui.DoUpdate(pTarget, bDisableIfNoHandler);
+    }
+}
+
 // ---- CStatusBar ----
 IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
 CStatusBar::CStatusBar() {}

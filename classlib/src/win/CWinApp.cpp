@@ -77,8 +77,23 @@ BOOL CWinThread::IsIdleMessage(MSG* pMsg)
     return pMsg->message != WM_PAINT && pMsg->message != 0x0118 /* WM_SYSTIMER */;
 }
 
+namespace {
+
+BOOL CALLBACK UpdateFrame(HWND hWnd, LPARAM)
+{
+    if (auto* frame = DYNAMIC_DOWNCAST(CFrameWnd, CWnd::FromHandlePermanent(hWnd)))
+        frame->OnIdleUpdateCmdUI();
+    return TRUE;
+}
+
+}  // namespace
+
 BOOL CWinThread::OnIdle(LONG lCount)
 {
+    // First idle call: the tool bars of this thread's frames follow their commands' state;
+    // the next: the temporary wrappers go.
+    if (lCount == 0)
+        ::EnumThreadWindows(::GetCurrentThreadId(), UpdateFrame, 0);
     if (lCount >= 1)
         AfxDeleteTempMaps();
     return lCount < 1;

@@ -185,6 +185,11 @@ BOOL DispatchEntry(CWnd* w, const AFX_MSGMAP_ENTRY* e, UINT message, WPARAM wPar
              reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam));
         r = 0;
         break;
+    case AfxSig_vMwb:
+        CALL(void (CWnd::*)(CMenu*, UINT, BOOL), CMenu::FromHandle(reinterpret_cast<HMENU>(wParam)),
+             static_cast<UINT>(LOWORD(lParam)), static_cast<BOOL>(HIWORD(lParam)));
+        r = 0;
+        break;
     case AfxSig_vws: CALL(void (CWnd::*)(UINT, LPCSTR), static_cast<UINT>(wParam), reinterpret_cast<LPCSTR>(lParam)); r = 0; break;
     default:
         return FALSE;
@@ -841,6 +846,7 @@ void CWnd::OnPaletteChanged(CWnd*) { Default(); }
 BOOL CWnd::OnQueryNewPalette() { return static_cast<BOOL>(Default()); }
 void CWnd::OnCancelMode() { Default(); }
 void CWnd::OnSettingChange(UINT, LPCSTR) { Default(); }
+void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) { Default(); }
 
 IMPLEMENT_DYNAMIC(CScrollBar, CWnd)
 CScrollBar::CScrollBar() {}

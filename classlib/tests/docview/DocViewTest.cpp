@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -63,11 +64,13 @@ public:
 
 protected:
     afx_msg void OnViewCmd() { g_log.push_back("view"); }
+    afx_msg void OnUpdateViewCmd(CCmdUI* ui) { ui->SetCheck(1); }
     DECLARE_MESSAGE_MAP()
 };
 IMPLEMENT_DYNCREATE(CTestView, CScrollView)
 BEGIN_MESSAGE_MAP(CTestView, CScrollView)
     ON_COMMAND(ID_VIEW_CMD, OnViewCmd)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_CMD, OnUpdateViewCmd)
 END_MESSAGE_MAP()
 
 class CTestFrame : public CFrameWnd {
@@ -80,8 +83,8 @@ protected:
     {
         if (CFrameWnd::OnCreate(lpcs) == -1)
             return -1;
-        static const UINT buttons[] = {ID_VIEW_CMD, ID_SEPARATOR, ID_DOC_CMD};
-        if (!bar.Create(this) || !bar.SetButtons(buttons, 3))
+        static const UINT buttons[] = {ID_VIEW_CMD, ID_SEPARATOR, ID_DOC_CMD, ID_NOBODY};
+        if (!bar.Create(this) || !bar.SetButtons(buttons, 4))
             return -1;
         RecalcLayout();
         return 0;
@@ -178,6 +181,35 @@ TEST_F(DocViewTest, CommandsGoViewDocumentFrameApplication)
         frame->SendMessage(WM_COMMAND, MAKEWPARAM(c.id, 0), 0);
         EXPECT_EQ(c.handler, g_log.empty() ? "" : g_log.back()) << c.id;
     }
+}
+
+TEST_F(DocViewTest, MenuItemsAndToolButtonsFollowTheirCommands)
+{
+    CDocument* doc = multi->OpenDocumentFile("m.bmp", FALSE);
+    ASSERT_NE(nullptr, doc);
+    auto* frame = static_cast<CTestFrame*>(FrameOf(doc));
+    HMENU file = ::GetSubMenu(::GetMenu(frame->m_hWnd), 0);
+    ASSERT_NE(nullptr, file);
+    ::AppendMenuA(file, MF_STRING, ID_VIEW_CMD, "view");
+    ::AppendMenuA(file, MF_STRING, ID_APP_CMD, "app");
+    ::AppendMenuA(file, MF_STRING, ID_NOBODY, "nobody");
+    frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), MAKELPARAM(0, FALSE));
+    struct Case { UINT id; bool enabled; bool checked; } cases[] = {
+        {57602, false, false},   // in the resource, handled by no one
+        {ID_VIEW_CMD, true, true},
+        {ID_APP_CMD, true, false},
+        {ID_NOBODY, false, false},
+    };
+    for (const Case& c : cases) {
+        UINT state = ::GetMenuState(file, c.id, MF_BYCOMMAND);
+        EXPECT_EQ(c.enabled, !(state & MF_GRAYED)) << c.id;
+        EXPECT_EQ(c.checked, (state & MF_CHECKED) != 0) << c.id;
+    }
+    theApp.OnIdle(0);
+    HWND bar = frame->bar.m_hWnd;
+    EXPECT_TRUE(::SendMessageA(bar, TB_ISBUTTONENABLED, ID_DOC_CMD, 0));
+    EXPECT_TRUE(::SendMessageA(bar, TB_ISBUTTONCHECKED, ID_VIEW_CMD, 0));
+    EXPECT_FALSE(::SendMessageA(bar, TB_ISBUTTONENABLED, ID_NOBODY, 0));
 }
 
 TEST_F(DocViewTest, ClosingTheFrameClosesItsDocument)
