@@ -1,5 +1,7 @@
 #include "CFrameWnd.h"
 
+#include <vector>
+
 #include "CDC.h"
 #include "CMenu.h"
 #include "CToolBar.h"
@@ -633,12 +635,13 @@ void CDocTemplate::InitialUpdateFrame(CFrameWnd* pFrame, CDocument* pDoc, BOOL b
 
 void CDocTemplate::CloseAllDocuments(BOOL)
 {
-    POSITION p = GetFirstDocPosition();
-    while (p) {
-        CDocument* doc = GetNextDoc(p);
+    // From a copy of the list: closing removes a document, or keeps one that does not
+    // delete itself.
+    std::vector<CDocument*> docs;
+    for (POSITION p = GetFirstDocPosition(); p;)
+        docs.push_back(GetNextDoc(p));
+    for (CDocument* doc : docs)
         doc->OnCloseDocument();
-        p = GetFirstDocPosition();   // the list changed
-    }
 }
 
 BOOL CDocTemplate::SaveAllModified()

@@ -224,6 +224,19 @@ TEST_F(DocViewTest, ClosingTheFrameClosesItsDocument)
     EXPECT_EQ(nullptr, multi->GetFirstDocPosition());
 }
 
+TEST_F(DocViewTest, CloseAllKeepsDocumentsThatDoNotDeleteThemselves)
+{
+    CDocument* kept = multi->OpenDocumentFile("k.bmp", FALSE);
+    ASSERT_NE(nullptr, multi->OpenDocumentFile("l.bmp", FALSE));
+    ASSERT_NE(nullptr, kept);
+    kept->m_bAutoDelete = FALSE;
+    theApp.CloseAllDocuments(FALSE);
+    EXPECT_EQ(1, g_docsAlive);   // its frames are gone, the document is still there
+    EXPECT_EQ(nullptr, kept->GetFirstViewPosition());
+    delete kept;
+    EXPECT_EQ(nullptr, multi->GetFirstDocPosition());
+}
+
 TEST_F(DocViewTest, FailedOpenLeavesNothingBehind)
 {
     g_failOpen = true;
