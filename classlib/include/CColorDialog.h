@@ -1,4 +1,5 @@
-// The system's common dialogs as dialog objects: CCommonDialog and CColorDialog. The dialog
+// The system's common dialogs as dialog objects: CCommonDialog, CColorDialog and
+// CFileDialog. The dialog
 // window is attached to the object while it is open, so message maps of derived classes see
 // its messages and OnInitDialog runs.
 #pragma once
@@ -37,4 +38,30 @@ public:
     static COLORREF* PASCAL GetSavedCustomColors();
 
     friend UINT_PTR CALLBACK ClassLibColorHook(HWND, UINT, WPARAM, LPARAM);
+};
+
+// The system's open and save dialogs. The filter is given as "text|pattern|text|pattern||"
+// (the form hosts write); the chosen file is in GetPathName after IDOK.
+class CLASSLIB_API CFileDialog : public CCommonDialog {
+    DECLARE_DYNAMIC(CFileDialog)
+public:
+    explicit CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt = nullptr, LPCSTR lpszFileName = nullptr,
+                         DWORD dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCSTR lpszFilter = nullptr,
+                         CWnd* pParentWnd = nullptr);
+    ~CFileDialog() override;
+
+    int DoModal() override;
+    CString GetPathName() const;
+    CString GetFileName() const;     // with its extension, without the folder
+    CString GetFileExt() const;      // without the dot
+    CString GetFileTitle() const;    // without folder and extension
+
+    OPENFILENAMEA m_ofn;
+
+protected:
+    BOOL m_bOpenFileDialog;
+    CString m_strFilter;             // with NUL separators
+    CString m_strDefExt;
+    char m_szFileName[MAX_PATH * 2];
+    char m_szFileTitle[MAX_PATH];
 };

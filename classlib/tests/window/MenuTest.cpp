@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "ClassLib.h"
 
 namespace {
@@ -115,6 +117,39 @@ TEST(ColorDialogTest, ModalWithInitialColour)
         EXPECT_EQ(nullptr, dlg.m_hWnd);
         if (command == IDOK) {
             EXPECT_EQ(RGB(0, 0, 255), dlg.GetColor());
+        }
+    }
+    AfxDeleteTempMaps();
+}
+
+TEST(FileDialogTest, FilterNamesAndOutcome)
+{
+    CFileDialog names(FALSE, "bmp", "C:\\pics\\vemo2001.bmp", OFN_HIDEREADONLY,
+                      "DIB Files|*.bmp|JPEG Files|*.jpg||");
+    const char expected[] = "DIB Files\0*.bmp\0JPEG Files\0*.jpg\0\0";
+    EXPECT_EQ(0, memcmp(expected, names.m_ofn.lpstrFilter, sizeof expected));
+    EXPECT_STREQ("C:\\pics\\vemo2001.bmp", names.GetPathName());
+    EXPECT_STREQ("vemo2001.bmp", names.GetFileName());
+    EXPECT_STREQ("bmp", names.GetFileExt());
+    EXPECT_STREQ("vemo2001", names.GetFileTitle());
+    CFileDialog bare(TRUE);
+    EXPECT_EQ(nullptr, bare.m_ofn.lpstrFilter);
+    EXPECT_STREQ("", bare.GetFileExt());
+
+    char dir[MAX_PATH];
+    GetTempPathA(MAX_PATH, dir);
+    CString target = CString(dir) + "classlib_dialog_out.bmp";
+    DeleteFileA(target);
+    for (int command : {IDCANCEL, IDOK}) {
+        g_closeWith = command;
+        g_hook = SetWindowsHookExA(WH_CBT, CloseOnActivate, nullptr, GetCurrentThreadId());
+        CFileDialog save(FALSE, "bmp", target, OFN_HIDEREADONLY, "DIB Files|*.bmp||");
+        int r = save.DoModal();
+        UnhookWindowsHookEx(g_hook);
+        EXPECT_EQ(command, r);
+        EXPECT_EQ(nullptr, save.m_hWnd);
+        if (command == IDOK) {
+            EXPECT_EQ(0, save.GetPathName().CompareNoCase(target)) << save.GetPathName().GetString();
         }
     }
     AfxDeleteTempMaps();
