@@ -1,5 +1,8 @@
 #include "RawHarness.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "EngineGlobals.h"
 #include "PERegistry.h"
 
@@ -149,9 +152,18 @@ void ResetRawState()
 }  // namespace
 
 namespace {
-void PrintSink(int channel, const char* piece, int length) { fprintf(stderr, "%.*s", length, piece); }
-struct Printer { Printer() { if (getenv("RAW_TRACE")) PESetTraceSink(&PrintSink); } } printer;
-}
+
+// RAW_TRACE set: the engine's diagnostic lines go to the error output (to follow a failing case).
+void PrintSink(int, const char* piece, int length) { std::fprintf(stderr, "%.*s", length, piece); }
+struct Printer {
+    Printer()
+    {
+        if (std::getenv("RAW_TRACE"))
+            PESetTraceSink(&PrintSink);
+    }
+} printer;
+
+}  // namespace
 
 void RawFixture::SetUp()
 {

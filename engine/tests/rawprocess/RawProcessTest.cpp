@@ -1,0 +1,367 @@
+// Raw mode against the engine as a process: tov3.exe started by the test with the loopback and
+// TCP media, the test as the raw application (and as a packet application where a listening
+// peer is needed). Over TCP the far end is the test's own socket, which answers every block
+// with the same bytes.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PEConnPacket.h"
+#include "RawClient.h"
+#include "TovClient.h"
+
+using namespace rawclient;
+
+namespace {
+
+const DWORD kWait = 15000;
+
+std::string BinDir()
+{
+    char path[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string dir(path, n);
+    return dir.substr(0, dir.find_last_of("\\/") + 1);
+}
+
+class Process {
+public:
+    explicit Process(const std::string& program)
+    {
+        std::vector<char> line(program.begin(), program.end());
+        line.push_back(0);
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        m_started = CreateProcessA((BinDir() + program).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   BinDir().c_str(), &si, &m_info) != 0;
+    }
+    ~Process()
+    {
+        if (!m_started)
+            return;
+        if (WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT) {
+            TerminateProcess(m_info.hProcess, 99);
+            WaitForSingleObject(m_info.hProcess, 10000);
+        }
+        CloseHandle(m_info.hThread);
+        CloseHandle(m_info.hProcess);
+    }
+    bool Started() const { return m_started; }
+    bool Ended(DWORD& code) const
+    {
+        RawClient::PumpUntil([&] { return WaitForSingleObject(m_info.hProcess, 0) == WAIT_OBJECT_0; }, kWait);
+        return WaitForSingleObject(m_info.hProcess, 0) == WAIT_OBJECT_0 && GetExitCodeProcess(m_info.hProcess, &code);
+    }
+
+private:
+    bool m_started = false;
+    PROCESS_INFORMATION m_info = {};
+};
+
+// Medium1 LOOP and Medium2 TCP of section "Medium" while it lives.
+class MediumSettings {
+public:
+    MediumSettings()
+    {
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Tolva\\Tov3\\Medium", 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &m_key, nullptr) != ERROR_SUCCESS)
+            return;
+        Set("Medium1", "LOOP");
+        Set("Medium2", "TCP");
+    }
+    ~MediumSettings()
+    {
+        if (!m_key)
+            return;
+        RegDeleteValueA(m_key, "Medium1");
+        RegDeleteValueA(m_key, "Medium2");
+        RegCloseKey(m_key);
+    }
+
+private:
+    void Set(const char* key, const char* value)
+    {
+        RegSetValueExA(m_key, key, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), static_cast<DWORD>(strlen(value) + 1));
+    }
+    HKEY m_key = nullptr;
+};
+
+// The far end of a TCP line: one connection, the line's hello, then every block sent back.
+class EchoEnd {
+public:
+    static const uint8_t kMid[8];
+
+    EchoEnd()
+    {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+        m_listen = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in at = {};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listen, reinterpret_cast<sockaddr*>(&at), sizeof at);
+        listen(m_listen, 1);
+        int size = sizeof at;
+        getsockname(m_listen, reinterpret_cast<sockaddr*>(&at), &size);
+        m_port = ntohs(at.sin_port);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~EchoEnd()
+    {
+        closesocket(m_listen);
+        if (m_conn != INVALID_SOCKET)
+            shutdown(m_conn, SD_BOTH);
+        m_thread.join();
+        if (m_conn != INVALID_SOCKET)
+            closesocket(m_conn);
+        WSACleanup();
+    }
+    int Port() const { return m_port; }
+    int Blocks() const { return m_blocks; }
+
+private:
+    static bool All(SOCKET s, char* p, int n, bool sending)
+    {
+        while (n > 0) {
+            const int k = sending ? send(s, p, n, 0) : recv(s, p, n, 0);
+            if (k <= 0)
+                return false;
+            p += k;
+            n -= k;
+        }
+        return true;
+    }
+    void Run()
+    {
+        SOCKET s = accept(m_listen, nullptr, nullptr);
+        if (s == INVALID_SOCKET)
+            return;
+        m_conn = s;
+        std::string hello = "TOVL";
+        hello.append(reinterpret_cast<const char*>(kMid), 8);
+        const std::string desc = "echo end";
+        hello += static_cast<char>(0);
+        hello += static_cast<char>(desc.size());
+        hello += desc;
+        if (!All(s, &hello[0], static_cast<int>(hello.size()), true))
+            return;
+        char head[14];
+        if (!All(s, head, 14, false))
+            return;
+        std::string farDesc(static_cast<size_t>((uint8_t(head[12]) << 8) | uint8_t(head[13])), '\0');
+        if (!farDesc.empty() && !All(s, &farDesc[0], static_cast<int>(farDesc.size()), false))
+            return;
+        for (int i = 0; i < 100000; ++i) {
+            char len[4];
+            if (!All(s, len, 4, false))
+                return;
+            const uint32_t n = (uint32_t(uint8_t(len[0])) << 24) | (uint32_t(uint8_t(len[1])) << 16) |
+                               (uint32_t(uint8_t(len[2])) << 8) | uint8_t(len[3]);
+            if (n > (1u << 24))
+                return;
+            std::string block(n, '\0');
+            if (n && !All(s, &block[0], static_cast<int>(n), false))
+                return;
+            ++m_blocks;
+            std::string out(len, 4);
+            out += block;
+            if (!All(s, &out[0], static_cast<int>(out.size()), true))
+                return;
+        }
+    }
+
+    SOCKET m_listen = INVALID_SOCKET;
+    SOCKET m_conn = INVALID_SOCKET;
+    int m_port = 0;
+    std::atomic<int> m_blocks{0};
+    std::thread m_thread;
+};
+
+const uint8_t EchoEnd::kMid[8] = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80};
+
+class RawProcess : public ::testing::Test {
+protected:
+    std::unique_ptr<MediumSettings> settings;
+    std::unique_ptr<Process> engine;
+
+    void SetUp() override
+    {
+        ASSERT_EQ(FindWindowA("TOVEngineWClass", "TOVEngine"), nullptr) << "an engine is already running";
+        settings.reset(new MediumSettings);
+        engine.reset(new Process("tov3.exe"));
+        ASSERT_TRUE(engine->Started());
+        ASSERT_TRUE(RawClient::PumpUntil([] { return FindWindowA("TOVEngineWClass", "TOVEngine") != nullptr; },
+                                         kWait));
+    }
+    void TearDown() override
+    {
+        if (HWND w = FindWindowA("TOVEngineWClass", "TOVEngine"))
+            PostMessageA(w, WM_CLOSE, 0, 0);
+        DWORD code = 0;
+        engine->Ended(code);
+        engine.reset();
+        settings.reset();
+    }
+    void ExpectEngineEnds()
+    {
+        DWORD code = 1;
+        ASSERT_TRUE(engine->Ended(code)) << "the engine did not close itself";
+        EXPECT_EQ(code, 0u);
+    }
+    static void Expect(const Answer& a, int command, int status, int peer = -1)
+    {
+        EXPECT_EQ(a.command, command);
+        EXPECT_EQ(a.status, status) << "command " << a.command;
+        if (peer >= 0)
+            EXPECT_EQ(a.peer, peer);
+    }
+};
+
+OpenFields Fields(const std::string& medium, const std::string& device, const std::string& address,
+                  const std::string& param = "")
+{
+    OpenFields f;
+    f.name = "raw path";
+    f.time = "0";
+    f.medium = medium;
+    f.device = device;
+    f.address = address;
+    f.param = param;
+    return f;
+}
+
+}  // namespace
+
+TEST_F(RawProcess, OneApplicationAtATimeAndTheLastLeaverClosesTheEngine)
+{
+    RawClient first, second;
+    Expect(first.Initiate(kWait), INITIATE, 1, 0);
+    Expect(second.Initiate(kWait), INITIATE, 5, 0);
+    second.Request(CLOSE, 0, 7);
+    Expect(second.Wait(CLOSE, kWait), CLOSE, 5, 7);
+    EXPECT_FALSE(first.Pending());
+    Expect(first.Terminate(kWait), TERMINATE, 1, 0);
+    ExpectEngineEnds();
+}
+
+TEST_F(RawProcess, BlocksOverTheSocketComeBackUnchanged)
+{
+    EchoEnd echo;
+    RawClient raw;
+    Expect(raw.Initiate(kWait), INITIATE, 1);
+    const Answer opened = raw.Open(Fields("TCP", "127.0.0.1", std::to_string(echo.Port())), kWait);
+    Expect(opened, OPEN, 1);
+    ASSERT_NE(opened.peer, 0);
+    const int peer = opened.peer;
+
+    std::string value;
+    Expect(raw.GetStat(peer, 0x02, value, kWait), GETSTAT, 1, peer);
+    EXPECT_EQ(value, std::string(reinterpret_cast<const char*>(EchoEnd::kMid), 8));
+
+    const std::string blocks[] = {std::string("raw\0bytes\xff", 10), std::string(1, '\0'),
+                                  std::string(65536, 'z'), "last"};
+    for (const std::string& block : blocks) {
+        Expect(raw.Send(peer, block, kWait), SEND, 1, peer);
+        std::string got;
+        Expect(raw.Receive(got, kWait), RECV, 0, peer);
+        EXPECT_EQ(got, block);
+    }
+    EXPECT_EQ(echo.Blocks(), 4);
+
+    // A request memory whose length field runs past its end (the mapped region is whole pages):
+    // refused, and the path goes on.
+    std::vector<uint8_t> overlong = RawClient::Counted("abc");
+    overlong[1] = 0x01;
+    raw.Request(SEND, 0, peer, &overlong);
+    Expect(raw.Wait(SEND, kWait), SEND, 2, peer);
+    Expect(raw.Send(peer, "after", kWait), SEND, 1, peer);
+    std::string got;
+    Expect(raw.Receive(got, kWait), RECV, 0, peer);
+    EXPECT_EQ(got, "after");
+
+    Expect(raw.Close(peer, kWait), CLOSE, 1, peer);
+    Expect(raw.Terminate(kWait), TERMINATE, 1);
+    ExpectEngineEnds();
+}
+
+TEST_F(RawProcess, LoopbackOpensSendsCancelsAndFails)
+{
+    RawClient raw;
+    Expect(raw.Initiate(kWait), INITIATE, 1);
+    // Nobody listens on the address, the driver reports an error, the driver refuses.
+    Expect(raw.Open(Fields("LOOP", "dev", "nobody"), kWait), OPEN, 8);
+    Expect(raw.Open(Fields("LOOP", "dev", "x", "open=error:0004"), kWait), OPEN, 8);
+    Expect(raw.Open(Fields("LOOP", "dev", "x", "open=refuse"), kWait), OPEN, 8, 0);
+    Expect(raw.Open(Fields("NONE", "dev", "x"), kWait), OPEN, 8, 0);
+
+    // A packet application listens on "lo"; the raw path reaches it.
+    tovclient::TovClient app;
+    ASSERT_EQ(app.Connect(kWait), 1);
+    tovclient::ClientPacket dcp;
+    dcp.code = tovclient::CODE_DCP;
+    for (const char* t : {"listener", "0", "LOOP", "dev", "lo", ""})
+        dcp.records.push_back(tovclient::ClientRecord::Text(t));
+    ASSERT_EQ(app.Request(dcp, 1, kWait), tovclient::TovClient::ANSWER_ACK);
+    tovclient::ClientPacket answer;
+    ASSERT_TRUE(app.Receive(answer, kWait));
+    tovclient::ClientPacket listen;
+    listen.code = tovclient::CODE_LISTEN;
+    listen.addr[0] = answer.addr[0];
+    ASSERT_EQ(app.Request(listen, 2, kWait), tovclient::TovClient::ANSWER_ACK);
+    ASSERT_TRUE(app.Receive(answer, kWait));
+    ASSERT_EQ(answer.code, tovclient::CODE_RPL_OPEN);
+
+    const Answer opened = raw.Open(Fields("LOOP", "dev", "lo"), kWait);
+    Expect(opened, OPEN, 1);
+    const int peer = opened.peer;
+    // The same six strings again while it is open.
+    Expect(raw.Open(Fields("LOOP", "dev", "lo"), kWait), OPEN, 7, 0);
+
+    // Bytes that are no packet reach the engine's packet path on the far end, which drops them.
+    Expect(raw.Send(peer, "not a packet", kWait), SEND, 1, peer);
+    // A data request in the line form is run there: no such server, and the error comes back
+    // over the line as plain bytes.
+    const PEID none = MakeIDM(MakeInvalidID(), 0);
+    PEConnPacket syn(0x0101, none, none, MakeIDD(PENumber(30000u), 0), MakeIDD(PENumber(0u), 0),
+                     MakeIDC(PENumber(77u), 0), 0, nullptr);
+    std::string frame(syn.WireSize(), '\0');
+    syn.Serialise(&frame[0]);
+    Expect(raw.Send(peer, frame, kWait), SEND, 1, peer);
+    std::string back;
+    Expect(raw.Receive(back, kWait), RECV, 0, peer);
+    PEConnPacket reply;
+    ASSERT_TRUE(reply.Parse(back.data(), static_cast<uint32_t>(back.size())));
+    EXPECT_EQ(ConnByteToCode(reply) & 0xF000, 0x1000) << std::hex << ConnByteToCode(reply);
+
+    // Values of the driver: 0x20 is read; a code not passed on is refused.
+    std::string value;
+    Expect(raw.GetStat(peer, 0x20, value, kWait), GETSTAT, 1, peer);
+    EXPECT_EQ(value.size(), 4u);
+    Expect(raw.GetStat(peer, 0x03, value, kWait), GETSTAT, 8, peer);
+    Expect(raw.SetStat(peer, 0x01, "\x01", kWait), SETSTAT, 1, peer);
+
+    Expect(raw.Close(peer, kWait), CLOSE, 1, peer);
+    Expect(raw.Close(peer, kWait), CLOSE, 7, peer);
+
+    // A send the line holds, cancelled; a send the line aborts.
+    const Answer held = raw.Open(Fields("LOOP", "dev", "lo", "send=hold"), kWait);
+    Expect(held, OPEN, 1);
+    const std::vector<uint8_t> image = RawClient::Counted("held");
+    raw.Request(SEND, 0, held.peer, &image);   // the line keeps it: no answer until the cancel
+    raw.Request(CANCEL, 0, held.peer);
+    Expect(raw.Wait(SEND, kWait), SEND, 3, held.peer);
+    const Answer aborting = raw.Open(Fields("LOOP", "dev", "lo", "send=abort"), kWait);
+    Expect(aborting, OPEN, 1);
+    Expect(raw.Send(aborting.peer, "gone", kWait), SEND, 3, aborting.peer);
+
+    app.Terminate(kWait);
+    Expect(raw.Terminate(kWait), TERMINATE, 1);
+    ExpectEngineEnds();
+}
