@@ -396,3 +396,328 @@ TEST_F(Paths, SynAcrossThePathIsAnsweredByTheServerOnTheFarSide)
     CloseAll(path);
     EXPECT_EQ(PERegistry::Count(), base);
 }
+
+// ---- the driver's events against the path's state -------------------------------------------
+
+namespace {
+
+struct EventCase {
+    const char* name;
+    const char* params;        // of the calling peer
+    std::string sendMode;      // the line's send behaviour once open
+    bool open;                 // the path is open before the event
+    int event;                 // posted on the caller's path (0: none)
+    int result;                // OnCmaNotify's answer to it
+    const char* dcoAnswer;     // what the caller's DCO got: "RPL", an error name, "" (nothing)
+    uint32_t status;           // the caller's path afterwards (DELETED: gone)
+};
+
+const EventCase kEvents[] = {
+    {"OpenDone", "", "", true, 0, 0, "RPL", PEConnRep::READY},
+    {"OpenFailedAsError", "nolistener", "", false, 0, 0, "CMD_20", PEConnRep::DELETED},
+    {"CloseWhileOpeningIsIgnored", "never", "", false, 0x0004, -1, "", PEConnRep::WAIT_OPEN},
+    {"OpenEventWhenReadyIsIgnored", "", "", true, 0x0001, -1, "RPL", PEConnRep::READY},
+    {"ReceiveWithNothingWaiting", "", "", true, 0x0020, -1, "RPL", PEConnRep::READY},
+    {"ReceiveAbortAnswersMinusOne", "", "", true, 0x0200, -1, "RPL", PEConnRep::READY},
+    {"GetheaderAnswersZero", "", "", true, 0x8100, 0, "RPL", PEConnRep::READY},
+    {"ErrorWithNothingInFlightIsIgnored", "", "", true, 0x0010, -1, "RPL", PEConnRep::READY},
+    {"SendAbortWithNothingInFlight", "", "", true, 0x0400, -1, "RPL", PEConnRep::READY},
+    {"TwoEventBitsAreRefused", "", "", true, 0x0021, -1, "RPL", PEConnRep::READY},
+    {"HighBitAloneIsRefused", "", "", true, 0x8000, -1, "RPL", PEConnRep::READY},
+    {"FarHangUp", "", "", true, 0x0004, 0, "RPL", PEConnRep::DELETED},
+    {"ErrorWhileOpening", "never", "", false, 0x0010, 0, "CMD_20", PEConnRep::DELETED},
+};
+
+class EventInState : public Paths, public ::testing::WithParamInterface<EventCase> {};
+
+}  // namespace
+
+TEST_P(EventInState, AnswerAndState)
+{
+    const EventCase& c = GetParam();
+    listenPeer = Peer(kServer, "listener", "x");
+    ASSERT_EQ(Ask(kServer, Packet(CODE_LISTEN, listenPeer)).code, CODE_RPL_OPEN);
+    const std::string address = std::string(c.params) == "nolistener" ? "nowhere" : "x";
+    callPeer = Peer(kCaller, "caller", address, c.params);
+    ClientPacket dco = Ask(kCaller, Packet(CODE_DCO, callPeer));
+    const int path = static_cast<int>(PEPeer(MakeIDP(PENumber(static_cast<uint32_t>(callPeer.value)), 0), 0,
+                                             CString(), CString(), CString(), CString(), CString(), CString(),
+                                             MakeIDM(MakeInvalidID(), 0))
+                                          .GetRep()
+                                          ->GetHandleID()
+                                          .GetValue()
+                                          .ToULong());
+    // The path made for the DCO is the newest kind-H number when the peer does not remember it.
+    int number = path;
+    for (const auto& j : line.journal)
+        if (j.compare(0, 5, "open ") == 0)
+            number = std::stoi(j.substr(5));
+    line.sendMode = c.sendMode;
+    if (c.event) {
+        results.clear();
+        line.Post(number, c.event);
+        Pump();
+        ASSERT_FALSE(results.empty());
+        EXPECT_EQ(results.front(), c.result);
+    }
+    ClientPacket late;
+    if (e.Deliveries(kCaller) > 0 && !dco.code && e.Take(kCaller, late))
+        dco = late;
+    const std::string got = dco.code == 0 ? "" : dco.IsError() ? dco.ErrorName() : dco.code == CODE_RPL_OPEN ? "RPL" : "?";
+    EXPECT_EQ(got, c.dcoAnswer);
+    PEConnRep* rep = PEConnection(MakeIDH(PENumber(static_cast<uint32_t>(number)), 0), CString(),
+                                  MakeIDP(MakeInvalidID(), 0), 0).GetRep();
+    if (c.status == PEConnRep::DELETED)
+        EXPECT_EQ(rep, nullptr);
+    else {
+        ASSERT_NE(rep, nullptr);
+        EXPECT_EQ(rep->GetConnStatus(), c.status);
+    }
+    // A failed DCO leaves the peer out of the application's table: the next one is taken.
+    if (got != "RPL" && got != "" && std::string(c.params) != "never")
+        EXPECT_EQ(Ask(kCaller, Packet(CODE_DCO, callPeer)).ErrorName(), "CMD_20");
+    // A path still opening goes as at engine close, answering the DCO that waits on it.
+    if (rep && rep->GetConnStatus() == PEConnRep::WAIT_OPEN) {
+        const size_t before = e.Deliveries(kCaller);
+        rep->Destroy();
+        ASSERT_GT(e.Deliveries(kCaller), before);
+        ASSERT_TRUE(e.Take(kCaller, late));
+        EXPECT_EQ(late.ErrorName(), "OTHER_18");
+    }
+    // The peers go, and with them every path they still have.
+    Ask(kServer, Packet(CODE_DCR, listenPeer));
+    Ask(kCaller, Packet(CODE_DCR, callPeer));
+    Pump();
+    EXPECT_EQ(PERegistry::Count(), base);
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, EventInState, ::testing::ValuesIn(kEvents),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- mended faults -----------------------------------------------------------------------
+
+namespace {
+
+std::string ErrorName(const PEPacket& p)
+{
+    const char* family = p.GetCode() == 0x3801 ? "CMD_" : p.GetCode() == 0x5801 ? "OTHER_"
+                         : (p.GetCode() & 0xFF00) == 0x1800 ? "SEND_" : nullptr;
+    if (!family)
+        return "";
+    return family + std::to_string(p.GetAddr0().GetValue().ToULong() & 0xFFFF);
+}
+
+}  // namespace
+
+TEST_F(Paths, FarRequestAnsweredAtOnceLeavesNoPairAndItsErrorGoesBack)
+{
+    const ClientAddress path = OpenPair();
+    // A server number the far side does not have: the far command answers SEND_14 at once.
+    ClientPacket answer = Ask(kCaller, Packet(CODE_SYN, path, ClientAddress(KIND_D, 77), {"?"}));
+    EXPECT_EQ(answer.ErrorName(), "SEND_14") << answer.Describe();
+    for (auto& entry : line.ports) {
+        PEConnRep* rep = PEConnection(MakeIDH(PENumber(static_cast<uint32_t>(entry.first)), 0), CString(),
+                                      MakeIDP(MakeInvalidID(), 0), 0).GetRep();
+        if (rep) {
+            EXPECT_TRUE(rep->GetPairTable().IsEmpty()) << entry.first;
+            EXPECT_TRUE(rep->GetWaitingList().IsEmpty()) << entry.first;
+        }
+    }
+    CloseAll(path);
+    EXPECT_EQ(PERegistry::Count(), base);
+}
+
+// A path still opening when it is destroyed (as at engine close) answers the DCO waiting on it.
+TEST_F(Paths, PathThatVanishesWhileOpeningAnswersItsCommand)
+{
+    callPeer = Peer(kCaller, "caller", "x", "never");
+    const size_t before = e.Deliveries(kCaller);
+    ASSERT_EQ(e.Request(kCaller, Packet(CODE_DCO, callPeer)).answer, 1);
+    EXPECT_EQ(e.Deliveries(kCaller), before);
+    ASSERT_FALSE(line.ports.empty());
+    const int number = line.ports.begin()->first;
+    PEConnection path(MakeIDH(PENumber(static_cast<uint32_t>(number)), 0), CString(), MakeIDP(MakeInvalidID(), 0), 0);
+    ASSERT_TRUE(path.IsValid());
+    EXPECT_EQ(path.Destroy().Get(), 0);
+    EXPECT_FALSE(path.IsValid());
+    ClientPacket dco;
+    ASSERT_TRUE(e.Take(kCaller, dco));
+    EXPECT_EQ(dco.ErrorName(), "OTHER_18");
+    // No close was asked of the driver for a path that never opened.
+    for (const auto& j : line.journal)
+        EXPECT_NE(j.compare(0, 6, "close "), 0) << j;
+    // The application may open again.
+    EXPECT_EQ(Ask(kCaller, Packet(CODE_DCR, callPeer)).code, CODE_RPL_OPEN);
+    EXPECT_EQ(PERegistry::Count(), base);
+}
+
+TEST_F(Paths, OpenRefusedAtOnceLeavesNoPath)
+{
+    callPeer = Peer(kCaller, "caller", "x", "refuse");
+    EXPECT_EQ(Ask(kCaller, Packet(CODE_DCO, callPeer)).ErrorName(), "CMD_20");
+    EXPECT_EQ(Ask(kCaller, Packet(CODE_LISTEN, callPeer)).ErrorName(), "CMD_25");
+    Ask(kCaller, Packet(CODE_DCR, callPeer));
+    EXPECT_EQ(PERegistry::Count(), base);
+}
+
+TEST_F(Paths, SendRefusedByTheDriverAnswersSend4AndLeavesNothingWaiting)
+{
+    const ClientAddress path = OpenPair();
+    line.sendRefused = true;
+    EXPECT_EQ(Ask(kCaller, Packet(CODE_SYN, path, server, {"x"})).ErrorName(), "SEND_4");
+    // A NOR's failure is not delivered: the application has only the ACK of its post.
+    EXPECT_EQ(Ask(kCaller, Packet(CODE_NOR, path, server, {"x"})).code, 0);
+    EXPECT_TRUE(Path(path)->GetWaitingList().IsEmpty());
+    // A late transmit report finds nothing in flight.
+    line.sendRefused = false;
+    line.Post(static_cast<int>(path.value), 0x0040);
+    Pump();
+    CloseAll(path);
+    EXPECT_EQ(PERegistry::Count(), base);
+}
+
+TEST_F(Paths, SendErrorAndSendAbortFailTheRequestInFlight)
+{
+    const ClientAddress path = OpenPair();
+    struct { const char* mode; const char* error; } cases[] = {{"error", "SEND_30"}, {"abort", "SEND_31"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        line.sendMode = c.mode;
+        line.journal.clear();
+        EXPECT_EQ(Ask(kCaller, Packet(CODE_SYN, path, server, {"x"})).ErrorName(), c.error);
+        if (std::string(c.mode) == "error") {
+            // The error bits are read, then cleared.
+            std::vector<std::string> ctrl;
+            for (const auto& j : line.journal)
+                if (j.compare(0, 5, "ctrl ") == 0)
+                    ctrl.push_back(j.substr(j.rfind(' ') + 1));
+            EXPECT_EQ(ctrl, (std::vector<std::string>{"32", "33"}));
+        }
+    }
+    line.sendMode = "";
+    CloseAll(path);
+    EXPECT_EQ(PERegistry::Count(), base);
+}
+
+TEST_F(Paths, ReceivedLengthsNoFrameCanHaveAreRefusedUnread)
+{
+    const ClientAddress path = OpenPair();
+    PEConnRep* rep = Path(path);
+    ASSERT_NE(rep, nullptr);
+    const int number = static_cast<int>(path.value);
+    for (uint32_t announce : {0u, 1u, 27u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(announce);
+        line.ports[number].inbox.push_back(std::string(announce ? 40 : 0, 'X'));
+        line.announce = announce;
+        line.journal.clear();
+        EXPECT_EQ(rep->NotifyReceive().Get(), 1);
+        EXPECT_TRUE(line.ports[number].inbox.empty());   // let go at the driver
+        ASSERT_FALSE(line.journal.empty());
+        EXPECT_EQ(line.journal.back(), "recv " + std::to_string(number) + " 0");
+    }
+    line.announce = 0;
+    // Garbage of a plausible length: parsed within its bounds and refused.
+    for (const std::string& frame : {std::string(28, '\0'), std::string("X") + std::string(40, '\xFF')}) {
+        line.ports[number].inbox.push_back(frame);
+        EXPECT_EQ(rep->NotifyReceive().Get(), 1);
+    }
+    CloseAll(path);
+    EXPECT_EQ(PERegistry::Count(), base);
+}
+
+TEST_F(Paths, LineAnswersReachOnlyCommandsWaitingOnThePath)
+{
+    const ClientAddress path = OpenPair();
+    PEConnRep* rep = Path(path);
+    ASSERT_NE(rep, nullptr);
+    // A far reply naming the server's own (not waiting) application command.
+    for (uint16_t code : {uint16_t(0x0801), uint16_t(0x0401)}) {
+        PEPacket reply;
+        const PEID zero = MakeRouteZero(PEKindN);
+        reply.CreateInter(MakeIDp(MakeInvalidID(), 1), 1, code, MakeIDC(PENumber(1u), 0), MachineID, zero, zero, 0,
+                          nullptr);
+        ASSERT_EQ(reply.InterToConn().Get(), 0);
+        std::string frame(reply.WireSize(), '\0');
+        reply.Serialise(&frame[0]);
+        reply.Destroy();
+        line.ports[static_cast<int>(path.value)].inbox.push_back(frame);
+        EXPECT_EQ(rep->NotifyReceive().Get(), 0);
+    }
+    // A reply or ack of the engine's for a far command it never got: nothing goes out.
+    PEPacket stray = MakeReplyPacket(0x0801);
+    SetRouteSlot(stray, 0, MakeIDC(PENumber(5u), 0));
+    line.journal.clear();
+    const PEObj app = PEObj::Create(MakeIDa(PENumber(kCaller), 0), 0, 0);
+    for (int ack = 0; ack < 2; ++ack) {
+        PEPacket answer = ack ? rep->Ack(stray, app) : rep->Reply(stray, app);
+        EXPECT_EQ(ErrorName(answer), "SEND_4");
+        answer.Destroy();
+    }
+    for (const auto& j : line.journal)
+        EXPECT_NE(j.compare(0, 5, "send "), 0);
+    stray.Destroy();
+    CloseAll(path);
+    EXPECT_EQ(PERegistry::Count(), base);
+}
+
+TEST_F(Paths, DescriptionFillingTheWholeAreaIsCutThere)
+{
+    line.desc = std::string(1100, 'd');
+    const ClientAddress path = OpenPair();
+    ClientPacket info = Ask(kCaller, Packet(CODE_DCG, path));
+    ASSERT_EQ(info.records.size(), 1u);
+    EXPECT_GE(info.records[0].payload.size(), 1023u);
+    EXPECT_LE(info.records[0].payload.size(), 1024u);
+    CloseAll(path);
+}
+
+TEST_F(Paths, MachineRefusedAndCloseRefusedLeavesNoPath)
+{
+    listenPeer = Peer(kServer, "listener", "x");
+    ASSERT_EQ(Ask(kServer, Packet(CODE_LISTEN, listenPeer)).code, CODE_RPL_OPEN);
+    callPeer = Peer(kCaller, "caller", "x", "", ClientAddress(KIND_M, 0x99));
+    line.closeResult = -1;
+    EXPECT_EQ(Ask(kCaller, Packet(CODE_DCO, callPeer)).ErrorName(), "OTHER_20");
+    line.closeResult = 0;
+    EXPECT_FALSE(PEPeer(MakeIDP(PENumber(static_cast<uint32_t>(callPeer.value)), 0), 0, CString(), CString(),
+                        CString(), CString(), CString(), CString(), MakeIDM(MakeInvalidID(), 0))
+                     .GetHandleID()
+                     .IsValid());
+    Ask(kCaller, Packet(CODE_DCR, callPeer));
+    callPeer = ClientAddress();
+    CloseAll(ClientAddress());
+    EXPECT_EQ(PERegistry::Count(), base);
+}
+
+TEST_F(Paths, ClosingAPathForgetsItOnlyWhereThePeerRemembersIt)
+{
+    listenPeer = Peer(kServer, "listener", "x");
+    ASSERT_EQ(Ask(kServer, Packet(CODE_LISTEN, listenPeer)).code, CODE_RPL_OPEN);
+    const ClientAddress first = Peer(kCaller, "one", "x");
+    const ClientAddress second = Peer(kCaller, "two", "x");
+    const ClientAddress p1 = Ask(kCaller, Packet(CODE_DCO, first)).addr[1];
+    PEPeer listener(MakeIDP(PENumber(static_cast<uint32_t>(listenPeer.value)), 0), 0, CString(), CString(),
+                    CString(), CString(), CString(), CString(), MakeIDM(MakeInvalidID(), 0));
+    const PEID accepted1 = listener.GetHandleID();
+    const ClientAddress p2 = Ask(kCaller, Packet(CODE_DCO, second)).addr[1];
+    const PEID accepted2 = listener.GetHandleID();
+    ASSERT_TRUE(accepted1.IsValid());
+    ASSERT_NE(accepted1, accepted2);
+    // The first call hangs up: its accepted path closes, the listener still knows the second.
+    EXPECT_EQ(Ask(kCaller, Packet(CODE_DCC, p1)).code, CODE_RPL_OPEN);
+    EXPECT_EQ(listener.GetHandleID(), accepted2);
+    EXPECT_EQ(Ask(kCaller, Packet(CODE_DCC, p2)).code, CODE_RPL_OPEN);
+    EXPECT_FALSE(listener.GetHandleID().IsValid());
+    Ask(kCaller, Packet(CODE_DCR, first));
+    Ask(kCaller, Packet(CODE_DCR, second));
+    CloseAll(ClientAddress());
+    EXPECT_EQ(PERegistry::Count(), base);
+}
+
+TEST_F(Paths, UnknownHandlesAreRefused)
+{
+    for (uint32_t wParam : {0xFFFFu, 0x8000u, 0x0000u, 0x1234u}) {
+        SCOPED_TRACE(wParam);
+        EXPECT_EQ(OnCmaNotify(e.Msg().cmaNotify, wParam, 0x0020), -1);
+    }
+}
