@@ -39,11 +39,12 @@ if [ "$status" -ne 0 ]; then
 fi
 
 # Two applications: one registers the server name "Sched" and answers one request, the
-# other sends it a SYN and gets the reply. Every packet is printed as it goes. When both
-# have left, the engine closes itself.
+# other sends it a SYN and gets the reply. Then a third opens a path over the loopback line
+# (both ends in this engine) and sends a SYN and an ASY across it to the same server. Every
+# packet is printed as it goes. When all have left, the engine closes itself.
 idfile=main-job-server.id
 rm -f "$idfile"
-"$run" ./tovclient.exe serve Sched "$idfile" 1 &
+"$run" ./tovclient.exe serve Sched "$idfile" 3 &
 server=$!
 for _ in $(seq 1 150); do
     [ -s "$idfile" ] && break
@@ -57,6 +58,10 @@ fi
 id=$(tr -d '\r\n' < "$idfile")
 echo "main job: server Sched has the identifier D_$id"
 "$run" ./tovclient.exe call "$id" "hello from the second application" || status=$?
+if [ "$status" -eq 0 ]; then
+    echo "main job: a path over the loopback line, and a SYN and an ASY across it"
+    "$run" ./tovpath.exe loop "$id" || status=$?
+fi
 wait "$server" || status=$?
 rm -f "$idfile"
 if [ "$status" -ne 0 ]; then
