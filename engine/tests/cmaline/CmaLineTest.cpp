@@ -261,7 +261,11 @@ protected:
             case Stop: got = static_cast<long>(d.ctrl(s.peer, CMA_CTRL_STOP_SEND, &got)); break;
             case Release: got = d.release(s.peer); break;
             case TakeN: {
-                Pump(100);
+                // A frame that must come may still be on its way (TCP): wait for it, bounded.
+                uint32_t ready = 0;
+                for (int i = 0; i < 500 && s.expected >= 0 && d.ctrl(s.peer, CMA_CTRL_RECV_LENGTH, &ready) != 0; ++i)
+                    Pump(20);
+                Pump(20);
                 std::string frame = Take(d, s.peer);
                 got = frame == "(none)" ? -1 : frame == "(short)" ? -2 : static_cast<long>(frame.size());
                 break;
@@ -272,6 +276,12 @@ protected:
             }
             EXPECT_EQ(got, s.expected);
         }
+        // Every expected event, however late its thread posts it (bounded), then a short quiet
+        // while for any that should not come.
+        size_t expected = 0;
+        for (const char* e = c.events; *e; ++e)
+            expected += *e == ':';
+        Pump(150, expected);
         Pump(150);
         EXPECT_EQ(Events(), c.events);
         EXPECT_EQ(d.ports(), 0);
