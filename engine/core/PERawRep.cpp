@@ -451,6 +451,13 @@ PEResult PERawRep::Getstat(uint8_t status, const PEID& peer)
         PostRawRequest(RawGetstat, RawNoPath, peer);
         return PEResult(1);
     }
+    // Received data not yet taken lives in the result memory: a value written there would take
+    // its place before the application has read it.
+    if (m_sendStatus == SENDING && HoldsResult()) {
+        Trace("受信データが未読なので、値を書けない。");
+        PostRawRequest(RawGetstat, RawNoClient, peer);
+        return PEResult(1);
+    }
     PEBlob value;
     if (conn.GetStat(code, value).Get() != 0) {
         Trace("getstat 失敗。");

@@ -252,6 +252,42 @@ TEST_F(RawMode, ResultMemoryStillHeldAndTooSmallIsNotWritten)
     e.platform.Withdraw(name);
 }
 
+TEST_F(RawMode, ValueIsNotWrittenOverDataNotYetTaken)
+{
+    Connect();
+    const int peer = OpenPath("a");
+    wire.Arrive(peer, "received");
+    Pump();
+    Fresh();
+    EXPECT_EQ(RawWith(kApp, RawGetstat, {0, 0, 0, 0x20}, 0, peer), -1);
+    EXPECT_EQ(Fresh(), (Answers{{kApp, RawGetstat, RawNoClient, peer}}));
+    std::string got;
+    ASSERT_TRUE(ReadResult(kApp, got));
+    EXPECT_EQ(got, "received");
+    // Once taken, the value is read.
+    EXPECT_EQ(Raw(kApp, RawRecv, 1, peer), 0);
+    EXPECT_EQ(RawWith(kApp, RawGetstat, {0, 0, 0, 0x20}, 0, peer), 0);
+    EXPECT_EQ(Fresh(), (Answers{{kApp, RawGetstat, RawDone, peer}}));
+}
+
+TEST_F(RawMode, InitiateThatCannotBeRegisteredLeavesNoClient)
+{
+    // A path numbered like the window holds the identifier (paths and raw clients share a code).
+    const PEWindow window = 0x0123;
+    PEConnection path(MakeIDH(PENumber(window), 1), CString("RAW"), MakeIDP(MakeInvalidID(), 0), 1);
+    ASSERT_TRUE(path.IsValid());
+    EXPECT_EQ(Raw(window, RawInitiate), -1);
+    EXPECT_EQ(Fresh(), Answers());
+    EXPECT_FALSE(RawClientID.IsValid());
+    // Another application is not refused as if one were connected.
+    Connect(kOther);
+    EXPECT_EQ(Raw(kOther, RawTerminate), 0);
+    EXPECT_EQ(Fresh(), (Answers{{kOther, RawTerminate, RawDone, 0}}));
+    path.Destroy();
+    EXPECT_EQ(PERegistry::Count(), base);
+    Connect(window);
+}
+
 TEST_F(RawMode, DriverValuesArePassedThrough)
 {
     Connect();
