@@ -1,37 +1,19 @@
 #include "PEIDRange.h"
 
+#include "PELinkedNodes.h"
+
 PEIDList::PEIDList() : m_head(nullptr) {}
 
 PEIDList::~PEIDList() { RemoveAll(); }
 
 void PEIDList::AddHead(const PENumber& value)
 {
-    Node* node = new Node{value, nullptr, nullptr};
-    node->previous = node;
-    if (m_head) {
-        node->next = m_head;
-        m_head->previous = node;
-    } else {
-        node->next = node;
-    }
-    m_head = node;
+    PELinkFirst(m_head, new Node{value, nullptr, nullptr});
 }
 
 void PEIDList::Unlink(Node* node)
 {
-    bool first = node == m_head;
-    bool last = node->next == node;
-    if (first && last) {
-        m_head = nullptr;
-    } else if (first) {
-        m_head = node->next;
-        m_head->previous = m_head;
-    } else if (last) {
-        node->previous->next = node->previous;
-    } else {
-        node->previous->next = node->next;
-        node->next->previous = node->previous;
-    }
+    PEUnlinkNode(m_head, node);
     delete node;
 }
 
@@ -40,7 +22,7 @@ int PEIDList::Remove(const PENumber& value)
     int removed = 0;
     Node* node = m_head;
     while (node) {
-        Node* next = node->next == node ? nullptr : node->next;
+        Node* next = PENextNode(node);
         if (node->value == value) {
             Unlink(node);
             ++removed;
@@ -53,7 +35,7 @@ int PEIDList::Remove(const PENumber& value)
 int PEIDList::CountOf(const PENumber& value) const
 {
     int count = 0;
-    for (Node* node = m_head; node; node = node->next == node ? nullptr : node->next)
+    for (Node* node = m_head; node; node = PENextNode(node))
         if (node->value == value)
             ++count;
     return count;
@@ -62,7 +44,7 @@ int PEIDList::CountOf(const PENumber& value) const
 int PEIDList::Count() const
 {
     int count = 0;
-    for (Node* node = m_head; node; node = node->next == node ? nullptr : node->next)
+    for (Node* node = m_head; node; node = PENextNode(node))
         ++count;
     return count;
 }

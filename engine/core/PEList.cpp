@@ -1,5 +1,7 @@
 #include "PEList.h"
 
+#include "PELinkedNodes.h"
+
 uint32_t PEListItem::IsEqual(const PEListItem&) const { return 0; }
 
 PEListItem::~PEListItem() {}
@@ -10,7 +12,7 @@ PEList::~PEList() { RemoveAll(); }
 
 PEList::Node* PEList::FindNode(const PEListItem& key) const
 {
-    for (Node* node = m_head; node; node = node->next == node ? nullptr : node->next)
+    for (Node* node = m_head; node; node = PENextNode(node))
         if (node->item->IsEqual(key))
             return node;
     return nullptr;
@@ -18,22 +20,14 @@ PEList::Node* PEList::FindNode(const PEListItem& key) const
 
 PEList::Node* PEList::TailNode() const
 {
-    Node* node = m_head;
-    while (node && node->next != node)
-        node = node->next;
-    return node;
+    return PELastNode(m_head);
 }
 
 PEResult PEList::AddHead(PEListItem* item)
 {
     if (!item || FindNode(*item))
         return PEResult(1);
-    Node* node = new Node{item, nullptr, nullptr};
-    node->previous = node;
-    node->next = m_head ? m_head : node;
-    if (m_head)
-        m_head->previous = node;
-    m_head = node;
+    PELinkFirst(m_head, new Node{item, nullptr, nullptr});
     return PEResult(0);
 }
 
@@ -41,34 +35,13 @@ PEResult PEList::AddTail(PEListItem* item)
 {
     if (!item || FindNode(*item))
         return PEResult(1);
-    Node* node = new Node{item, nullptr, nullptr};
-    node->next = node;
-    Node* tail = TailNode();
-    if (tail) {
-        tail->next = node;
-        node->previous = tail;
-    } else {
-        node->previous = node;
-        m_head = node;
-    }
+    PELinkLast(m_head, new Node{item, nullptr, nullptr});
     return PEResult(0);
 }
 
 PEListItem* PEList::Unlink(Node* node)
 {
-    bool first = node == m_head;
-    bool last = node->next == node;
-    if (first && last) {
-        m_head = nullptr;
-    } else if (first) {
-        m_head = node->next;
-        m_head->previous = m_head;
-    } else if (last) {
-        node->previous->next = node->previous;
-    } else {
-        node->previous->next = node->next;
-        node->next->previous = node->previous;
-    }
+    PEUnlinkNode(m_head, node);
     PEListItem* item = node->item;
     delete node;
     return item;
@@ -100,9 +73,8 @@ PEListItem* PEList::GetTail() const
 PEListItem* PEList::GetNext(const PEListItem& key) const
 {
     Node* node = FindNode(key);
-    if (!node || node->next == node)
-        return nullptr;
-    return node->next->item;
+    Node* next = node ? PENextNode(node) : nullptr;
+    return next ? next->item : nullptr;
 }
 
 PEListItem* PEList::RemoveHead()

@@ -125,37 +125,35 @@ PEResult PEMediumRep::Load()
     return PEResult(0);
 }
 
+int PEMediumRep::CallOpen(const char* format, CmaOpenProc entry, int32_t peer,
+                          const CString& device, const CString& address,
+                          const CString& parameters)
+{
+    Trace2(format, static_cast<int>(peer), static_cast<int>(EngineWindow), device.GetString(),
+           address.GetString(), parameters.GetString());
+    const int result = entry ? entry(peer, EngineWindow, device, address, parameters) : -1;
+    Trace2(" result = %d", result);
+    return result;
+}
+
 int PEMediumRep::Open(int32_t peer, const CString& device, const CString& address,
                       const CString& parameters)
 {
-    Trace2("cmaOpen (%d, %d, %s, %s, %s)実行", static_cast<int>(peer),
-           static_cast<int>(EngineWindow), device.GetString(), address.GetString(),
-           parameters.GetString());
-    const int result = m_open ? m_open(peer, EngineWindow, device, address, parameters) : -1;
-    Trace2(" result = %d", result);
-    return result;
+    return CallOpen("cmaOpen (%d, %d, %s, %s, %s)実行", m_open, peer, device, address, parameters);
 }
 
 int PEMediumRep::Listen(int32_t peer, const CString& device, const CString& address,
                         const CString& parameters)
 {
-    Trace2("cmaListen (%d, %d, %s, %s, %s) 実行", static_cast<int>(peer),
-           static_cast<int>(EngineWindow), device.GetString(), address.GetString(),
-           parameters.GetString());
-    const int result = m_listen ? m_listen(peer, EngineWindow, device, address, parameters) : -1;
-    Trace2(" result = %d", result);
-    return result;
+    return CallOpen("cmaListen (%d, %d, %s, %s, %s) 実行", m_listen, peer, device, address,
+                    parameters);
 }
 
 int PEMediumRep::OpenLow(int32_t peer, const CString& device, const CString& address,
                          const CString& parameters)
 {
-    Trace2("cmaOpenRaw (%d, %d, %s, %s, %s)実行", static_cast<int>(peer),
-           static_cast<int>(EngineWindow), device.GetString(), address.GetString(),
-           parameters.GetString());
-    const int result = m_openLow ? m_openLow(peer, EngineWindow, device, address, parameters) : -1;
-    Trace2(" result = %d", result);
-    return result;
+    return CallOpen("cmaOpenRaw (%d, %d, %s, %s, %s)実行", m_openLow, peer, device, address,
+                    parameters);
 }
 
 int PEMediumRep::Accept(int32_t listeningPeer, int32_t newPeer)
@@ -210,25 +208,29 @@ PEMedium PEMedium::FromID(const PEID& id)
     return PEMedium(id, static_cast<PEMediumRep*>(nullptr), 0);
 }
 
+int PEMedium::OpenLike(OpenCall call, const PEID& path, const CString& device,
+                       const CString& address, const CString& parameters)
+{
+    PEMediumRep* rep = GetRep();
+    return rep ? (rep->*call)(PeerNumber(path), device, address, parameters) : PEMediumGone;
+}
+
 int PEMedium::Open(const PEID& path, const CString& device, const CString& address,
                    const CString& parameters)
 {
-    PEMediumRep* rep = GetRep();
-    return rep ? rep->Open(PeerNumber(path), device, address, parameters) : PEMediumGone;
+    return OpenLike(&PEMediumRep::Open, path, device, address, parameters);
 }
 
 int PEMedium::Listen(const PEID& path, const CString& device, const CString& address,
                      const CString& parameters)
 {
-    PEMediumRep* rep = GetRep();
-    return rep ? rep->Listen(PeerNumber(path), device, address, parameters) : PEMediumGone;
+    return OpenLike(&PEMediumRep::Listen, path, device, address, parameters);
 }
 
 int PEMedium::OpenLow(const PEID& path, const CString& device, const CString& address,
                       const CString& parameters)
 {
-    PEMediumRep* rep = GetRep();
-    return rep ? rep->OpenLow(PeerNumber(path), device, address, parameters) : PEMediumGone;
+    return OpenLike(&PEMediumRep::OpenLow, path, device, address, parameters);
 }
 
 int PEMedium::Accept(const PEID& listening, const PEID& accepted)

@@ -47,6 +47,9 @@ public:
 private:
     void Unload();
     bool Resolved() const;
+    // cmaOpen, cmaListen and cmaOpenLow take the same arguments and are written alike.
+    int CallOpen(const char* format, CmaOpenProc entry, int32_t peer, const CString& device,
+                 const CString& address, const CString& parameters);
 
     CString m_name;
     PEModule m_module;
@@ -80,6 +83,12 @@ public:
     int Recv(const PEID& path, void* buffer, int32_t length);
     int Send(const PEID& path, const void* data, int32_t length);
     int Close(const PEID& path);
+
+private:
+    typedef int (PEMediumRep::*OpenCall)(int32_t peer, const CString& device,
+                                         const CString& address, const CString& parameters);
+    int OpenLike(OpenCall call, const PEID& path, const CString& device, const CString& address,
+                 const CString& parameters);
 };
 
 // An item of the medium list: equal when the names are equal byte for byte.

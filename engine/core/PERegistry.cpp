@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "PELinkedNodes.h"
+
 struct PERegistry::Node {
     PEHandle handle;
     Node* next;
@@ -22,7 +24,7 @@ bool HeldByRegisteredBody(const PEID& candidate)
 
 PERegistry::Node* FindNode(const PEID& id)
 {
-    for (PERegistry::Node* node = g_head; node; node = node->next == node ? nullptr : node->next)
+    for (PERegistry::Node* node = g_head; node; node = PENextNode(node))
         if (node->handle.GetID() == id)
             return node;
     return nullptr;
@@ -32,19 +34,7 @@ PERegistry::Node* FindNode(const PEID& id)
 
 void PERegistry::Unlink(Node* node)
 {
-    bool first = node == g_head;
-    bool last = node->next == node;
-    if (first && last) {
-        g_head = nullptr;
-    } else if (first) {
-        g_head = node->next;
-        g_head->previous = g_head;
-    } else if (last) {
-        node->previous->next = node->previous;
-    } else {
-        node->previous->next = node->next;
-        node->next->previous = node->previous;
-    }
+    PEUnlinkNode(g_head, node);
 }
 
 PEResult PERegistry::Add(const PEHandle& handle)
@@ -56,12 +46,7 @@ PEResult PERegistry::Add(const PEHandle& handle)
         PEID::SetAllocationGuard(&HeldByRegisteredBody);
         g_guardInstalled = true;
     }
-    Node* node = new Node{handle, nullptr, nullptr};
-    node->previous = node;
-    node->next = g_head ? g_head : node;
-    if (g_head)
-        g_head->previous = node;
-    g_head = node;
+    PELinkFirst(g_head, new Node{handle, nullptr, nullptr});
     return PEResult(0);
 }
 
@@ -91,7 +76,7 @@ bool PERegistry::Exists(const PEID& id)
 int PERegistry::Count()
 {
     int count = 0;
-    for (Node* node = g_head; node; node = node->next == node ? nullptr : node->next)
+    for (Node* node = g_head; node; node = PENextNode(node))
         ++count;
     return count;
 }
@@ -117,7 +102,7 @@ PEResult PERegistry::DestroyAll()
     // A body's Destroy may destroy other registered bodies (an application closing its
     // paths), so walk a copy of the identifiers and look each one up again.
     std::vector<PEID> ids;
-    for (Node* node = g_head; node; node = node->next == node ? nullptr : node->next)
+    for (Node* node = g_head; node; node = PENextNode(node))
         ids.push_back(node->handle.GetID());
     for (const PEID& id : ids) {
         PEHandle handle(id, 0);

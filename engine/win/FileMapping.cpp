@@ -2,17 +2,13 @@
 
 #include "PETrace.h"
 
-namespace {
-
-SIZE_T RegionSize(const void* view)
+SIZE_T MappedRegionSize(const void* view)
 {
     MEMORY_BASIC_INFORMATION info;
-    if (VirtualQuery(view, &info, sizeof info) != sizeof info)
+    if (!view || VirtualQuery(view, &info, sizeof info) != sizeof info)
         return 0;
     return info.RegionSize;
 }
-
-}  // namespace
 
 FileMapping::FileMapping() : m_mapping(nullptr), m_view(nullptr), m_size(0) {}
 
@@ -23,7 +19,7 @@ bool FileMapping::MapView(DWORD access)
         Drop();
         return false;
     }
-    m_size = RegionSize(m_view);
+    m_size = MappedRegionSize(m_view);
     PETraceLine(PETraceChannel1, "MapViewOfFile 成功。<%08x>", (unsigned)(UINT_PTR)m_view);
     return true;
 }

@@ -6,6 +6,10 @@
 
 #include <windows.h>
 
+// Bytes of the region a view of a mapping starts (whole pages); 0 when nothing is mapped
+// there. It bounds every read of an image another process has placed in the mapping.
+SIZE_T MappedRegionSize(const void* view);
+
 class FileMapping {
 public:
     FileMapping();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "PEWinPlatform.h"
+#include "FileMapping.h"
 #include "PESettings.h"
 
 namespace {
@@ -14,10 +15,16 @@ uint32_t Register(const char* name)
 
 uint32_t RegionSize(const void* view)
 {
-    MEMORY_BASIC_INFORMATION info;
-    if (VirtualQuery(view, &info, sizeof info) != sizeof info)
-        return 0;
-    return static_cast<uint32_t>(info.RegionSize);
+    return static_cast<uint32_t>(MappedRegionSize(view));
+}
+
+// Hands a mapped view and its mapping to view.
+bool Keep(PEMappingView& view, HANDLE mapping, void* data)
+{
+    view.data = data;
+    view.size = RegionSize(data);
+    view.mapping = reinterpret_cast<uintptr_t>(mapping);
+    return true;
 }
 
 } // namespace
@@ -57,10 +64,7 @@ bool PEWinPlatform::OpenMapping(const char* name, PEMappingView& view)
         CloseHandle(mapping);
         return false;
     }
-    view.data = data;
-    view.size = RegionSize(data);
-    view.mapping = reinterpret_cast<uintptr_t>(mapping);
-    return true;
+    return Keep(view, mapping, data);
 }
 
 bool PEWinPlatform::CreateMapping(const char* name, uint32_t size, PEMappingView& view)
@@ -79,10 +83,7 @@ bool PEWinPlatform::CreateMapping(const char* name, uint32_t size, PEMappingView
         CloseHandle(mapping);
         return false;
     }
-    view.data = data;
-    view.size = RegionSize(data);
-    view.mapping = reinterpret_cast<uintptr_t>(mapping);
-    return true;
+    return Keep(view, mapping, data);
 }
 
 void PEWinPlatform::CloseMapping(PEMappingView& view)
