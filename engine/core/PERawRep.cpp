@@ -417,8 +417,11 @@ PEResult PERawRep::Recv(uint8_t status, const PEID& peer)
     } else {
         Trace("recv 成功通知完了。。");
     }
-    // Deliveries of other paths that waited meanwhile go out in the order they arrived.
-    while (m_sendStatus == SEND_READY && m_status == READY && !m_deliveries.empty()) {
+    // Deliveries of other paths that waited meanwhile go out in the order they arrived. A
+    // delivery that cannot be written lets its path go on, which may queue one more: at most
+    // one pass per delivery waiting now and one for each of those.
+    for (size_t passes = 2 * m_deliveries.size();
+         passes > 0 && m_sendStatus == SEND_READY && m_status == READY && !m_deliveries.empty(); --passes) {
         Delivery next = m_deliveries.front();
         m_deliveries.pop_front();
         if (!Deliver(next)) {

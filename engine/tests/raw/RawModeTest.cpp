@@ -146,6 +146,29 @@ TEST_F(RawMode, DeliveriesOfTwoPathsKeepTheirOrder)
     EXPECT_EQ(wire.Count("recv "), 3);
 }
 
+TEST_F(RawMode, WaitingDeliveryThatNoLongerFitsLetsItsPathGoOn)
+{
+    Connect();
+    const int p1 = OpenPath("one");
+    const int p2 = OpenPath("two");
+    wire.Arrive(p1, "small");
+    wire.Arrive(p2, std::string(10000, 'b'));
+    Pump();
+    EXPECT_EQ(Fresh(), (Answers{{kApp, RawRecv, RawData, p1}}));
+    // The application keeps its handle of the one-page result memory past its recv.
+    const std::string name = Name("TOV_RAW_B_", kApp);
+    ++e.platform.mappings[name]->handles;
+    EXPECT_EQ(Raw(kApp, RawRecv, 1, p1), 0);
+    EXPECT_EQ(Fresh(), Answers());
+    EXPECT_EQ(e.platform.mappings[name]->bytes.size(), 4096u);
+    EXPECT_EQ(Path(p2)->GetCma2App(), PERawConnRep::WAIT_RECV);
+    e.platform.Withdraw(name);
+    // Its next block is delivered as usual.
+    wire.Arrive(p2, "next");
+    Pump();
+    EXPECT_EQ(Fresh(), (Answers{{kApp, RawRecv, RawData, p2}}));
+}
+
 TEST_F(RawMode, ErrorsWaitUntilTheApplicationHasTakenItsData)
 {
     Connect();
