@@ -18,6 +18,12 @@ PEObj HandleOf(PEObjRep* rep)
 
 }  // namespace
 
+struct PEObjRep::ForwardLines {
+    const char* notWaiting;
+    const char* unset;
+    const char* gone;
+};
+
 struct PEObjRep::AfterLines {
     const char* name;
     const char* sent;
@@ -113,96 +119,64 @@ PEPacket PEObjRep::ExecuteTo(const PEObj& server, PEPacket packet)
     return server.Execute(packet, HandleOf(this));
 }
 
-PEPacket PEObjRep::ReplyToClient(PEPacket packet)
+PEPacket PEObjRep::ForwardTo(const ForwardLines& lines, const PEID& link,
+                             PEPacket (PEObj::*operation)(PEPacket, PEObj) const, PEPacket packet)
 {
     if (!m_waitReply) {
-        Trace("ReplyToClient : リプライを待たないオブジェクトでは呼ばれてはいけない。");
+        Trace("%s", lines.notWaiting);
         return MakeOtherError(18);
     }
-    if (!m_clientID.IsValid()) {
-        Trace("クライアントが設定されていません。");
+    if (!link.IsValid()) {
+        Trace("%s", lines.unset);
         return MakeOtherError(19);
     }
-    PEObj client = GetClient();
-    if (!client.GetObjRep() || !client.GetObjRep()->IsAlive()) {
-        Trace("クライアントの実体がない。");
+    const PEObj target = PEObj::Create(link, 0, 0);
+    if (!target.GetObjRep() || !target.GetObjRep()->IsAlive()) {
+        Trace("%s", lines.gone);
         return MakeOtherError(18);
     }
-    return client.Reply(packet, HandleOf(this));
+    return (target.*operation)(packet, HandleOf(this));
+}
+
+PEPacket PEObjRep::ReplyToClient(PEPacket packet)
+{
+    static const ForwardLines lines = {
+        "ReplyToClient : リプライを待たないオブジェクトでは呼ばれてはいけない。",
+        "クライアントが設定されていません。", "クライアントの実体がない。"};
+    return ForwardTo(lines, m_clientID, &PEObj::Reply, packet);
 }
 
 PEPacket PEObjRep::AckToClient(PEPacket packet)
 {
-    if (!m_waitReply) {
-        Trace("AckToClient : リプライを待たないオブジェクトでは呼ばれてはいけない。");
-        return MakeOtherError(18);
-    }
-    if (!m_clientID.IsValid()) {
-        Trace("クライアントが設定されていません。");
-        return MakeOtherError(19);
-    }
-    PEObj client = GetClient();
-    if (!client.GetObjRep() || !client.GetObjRep()->IsAlive()) {
-        Trace("クライアントの実体がない。");
-        return MakeOtherError(18);
-    }
-    return client.Ack(packet, HandleOf(this));
+    static const ForwardLines lines = {
+        "AckToClient : リプライを待たないオブジェクトでは呼ばれてはいけない。",
+        "クライアントが設定されていません。", "クライアントの実体がない。"};
+    return ForwardTo(lines, m_clientID, &PEObj::Ack, packet);
 }
 
 PEPacket PEObjRep::CancelToServer(PEPacket packet)
 {
-    if (!m_waitReply) {
-        Trace("CancelToServer : リプライを待たないオブジェクトでは呼ばれてはいけない。");
-        return MakeOtherError(18);
-    }
-    if (!m_serverID.IsValid()) {
-        Trace("サーバが設定されていません。");
-        return MakeOtherError(19);
-    }
-    PEObj server = GetServer();
-    if (!server.GetObjRep() || !server.GetObjRep()->IsAlive()) {
-        Trace("サーバの実体がない。");
-        return MakeOtherError(18);
-    }
-    return server.Cancel(packet, HandleOf(this));
+    static const ForwardLines lines = {
+        "CancelToServer : リプライを待たないオブジェクトでは呼ばれてはいけない。",
+        "サーバが設定されていません。", "サーバの実体がない。"};
+    return ForwardTo(lines, m_serverID, &PEObj::Cancel, packet);
 }
 
 // ---- default operations ------------------------------------------------------------------
 
-PEPacket PEObjRep::Execute(PEPacket, PEObj)
+// What an object answers to an operation its class does not take.
+PEPacket PEObjRep::Unexpected(const char* name, const char* line)
 {
-    Trace("Execute:");
-    Trace("変なコマンドが来た。");
+    Trace("%s", name);
+    Trace("%s", line);
     return MakeOtherError(18);
 }
 
-PEPacket PEObjRep::Reply(PEPacket, PEObj)
-{
-    Trace("Reply:");
-    Trace("変な Reply が来た。");
-    return MakeOtherError(18);
-}
-
-PEPacket PEObjRep::Ack(PEPacket, PEObj)
-{
-    Trace("Ack:");
-    Trace("変な Ack が来た。");
-    return MakeOtherError(18);
-}
-
-PEPacket PEObjRep::Cancel(PEPacket, PEObj)
-{
-    Trace("Cancel:");
-    Trace("変な Cancel が来た。");
-    return MakeOtherError(18);
-}
-
-PEPacket PEObjRep::Timeout(PEPacket, PEObj)
-{
-    Trace("Timeout:");
-    Trace("変な Timeout が来た。");
-    return MakeOtherError(18);
-}
+PEPacket PEObjRep::Execute(PEPacket, PEObj) { return Unexpected("Execute:", "変なコマンドが来た。"); }
+PEPacket PEObjRep::Reply(PEPacket, PEObj) { return Unexpected("Reply:", "変な Reply が来た。"); }
+PEPacket PEObjRep::Ack(PEPacket, PEObj) { return Unexpected("Ack:", "変な Ack が来た。"); }
+PEPacket PEObjRep::Cancel(PEPacket, PEObj) { return Unexpected("Cancel:", "変な Cancel が来た。"); }
+PEPacket PEObjRep::Timeout(PEPacket, PEObj) { return Unexpected("Timeout:", "変な Timeout が来た。"); }
 
 // ---- Before steps ------------------------------------------------------------------------
 

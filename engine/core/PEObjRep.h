@@ -78,7 +78,12 @@ public:
     PEPacket AfterTimeout(const PEPacket& answer, const PEObj& client);
 
 private:
+    struct ForwardLines;
+    PEPacket Unexpected(const char* name, const char* line);
     struct AfterLines;
+    // The checks a forwarder makes before the linked object's operation, in order.
+    PEPacket ForwardTo(const ForwardLines& lines, const PEID& link,
+                       PEPacket (PEObj::*operation)(PEPacket, PEObj) const, PEPacket packet);
     PEPacket AfterAnswer(const AfterLines& lines, const PEPacket& answer, bool keepWaiting);
 
     uint32_t m_waitReply;

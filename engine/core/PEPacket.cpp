@@ -61,67 +61,69 @@ PERep* PEPacketRep::IsValid()
     }
 }
 
+// The steps every conversion shares: its name in the trace, the form it starts from, and a
+// new body; the old body stays until the new one is filled.
+template <class Body>
+std::unique_ptr<Body> PEPacketRep::BeginConversion(const char* name, uint32_t from)
+{
+    Trace("%s:", name);
+    if (m_kind != from || !IsValid()) {
+        Trace(kBadState);
+        return nullptr;
+    }
+    std::unique_ptr<Body> body(new (std::nothrow) Body());
+    if (!body)
+        Trace(kNoMemory);
+    return body;
+}
+
+PEResult PEPacketRep::EndConversion(const char* name, uint32_t to)
+{
+    if (to != KindApp)
+        m_app.reset();
+    if (to != KindConn)
+        m_conn.reset();
+    if (to != KindInter)
+        m_inter.reset();
+    m_kind = to;
+    Trace("%s: Done.", name);
+    return PEResult(0);
+}
+
 PEResult PEPacketRep::AppToInter()
 {
-    Trace("AppToInter:");
-    if (m_kind != KindApp || !m_app) {
-        Trace(kBadState);
+    std::unique_ptr<PEInterPacket> inter = BeginConversion<PEInterPacket>("AppToInter", KindApp);
+    if (!inter)
         return PEResult(1);
-    }
-    std::unique_ptr<PEInterPacket> inter(new (std::nothrow) PEInterPacket());
-    if (!inter) {
-        Trace(kNoMemory);
-        return PEResult(1);
-    }
     inter->sub = m_app->sub;
     inter->code = m_app->code;
     for (int n = 0; n < 4; ++n)
         inter->slot[n] = m_app->addr[n];
     inter->records = std::move(m_app->records);
-    m_app.reset();
     m_inter = std::move(inter);
-    m_kind = KindInter;
-    Trace("AppToInter: Done.");
-    return PEResult(0);
+    return EndConversion("AppToInter", KindInter);
 }
 
 PEResult PEPacketRep::InterToApp()
 {
-    Trace("InterToApp:");
-    if (m_kind != KindInter || !m_inter) {
-        Trace(kBadState);
+    std::unique_ptr<PEAppPacket> app = BeginConversion<PEAppPacket>("InterToApp", KindInter);
+    if (!app)
         return PEResult(1);
-    }
-    std::unique_ptr<PEAppPacket> app(new (std::nothrow) PEAppPacket());
-    if (!app) {
-        Trace(kNoMemory);
-        return PEResult(1);
-    }
     app->letter = 'A';
     app->sub = m_inter->sub;
     app->code = m_inter->code;
     for (int n = 0; n < 4; ++n)
         app->addr[n] = m_inter->slot[n];
     app->records = std::move(m_inter->records);
-    m_inter.reset();
     m_app = std::move(app);
-    m_kind = KindApp;
-    Trace("InterToApp: Done.");
-    return PEResult(0);
+    return EndConversion("InterToApp", KindApp);
 }
 
 PEResult PEPacketRep::ConnToInter()
 {
-    Trace("ConnToInter:");
-    if (m_kind != KindConn || !m_conn) {
-        Trace(kBadState);
+    std::unique_ptr<PEInterPacket> inter = BeginConversion<PEInterPacket>("ConnToInter", KindConn);
+    if (!inter)
         return PEResult(1);
-    }
-    std::unique_ptr<PEInterPacket> inter(new (std::nothrow) PEInterPacket());
-    if (!inter) {
-        Trace(kNoMemory);
-        return PEResult(1);
-    }
     inter->sub = 0;
     inter->code = ConnByteToCode(*m_conn);
     inter->slot[0] = m_conn->command;
@@ -135,25 +137,15 @@ PEResult PEPacketRep::ConnToInter()
         inter->slot[1] = ParseErr0Record(inter->records.front());
         inter->records.erase(inter->records.begin());
     }
-    m_conn.reset();
     m_inter = std::move(inter);
-    m_kind = KindInter;
-    Trace("ConnToInter: Done.");
-    return PEResult(0);
+    return EndConversion("ConnToInter", KindInter);
 }
 
 PEResult PEPacketRep::InterToConn()
 {
-    Trace("InterToConn:");
-    if (m_kind != KindInter || !m_inter) {
-        Trace(kBadState);
+    std::unique_ptr<PEConnPacket> conn = BeginConversion<PEConnPacket>("InterToConn", KindInter);
+    if (!conn)
         return PEResult(1);
-    }
-    std::unique_ptr<PEConnPacket> conn(new (std::nothrow) PEConnPacket());
-    if (!conn) {
-        Trace(kNoMemory);
-        return PEResult(1);
-    }
     const PEInterPacket& in = *m_inter;
     conn->letter = 'X';
     conn->codeByte = CodeToConnByte(in.code);
@@ -172,11 +164,8 @@ PEResult PEPacketRep::InterToConn()
     } else {
         conn->records = std::move(m_inter->records);
     }
-    m_inter.reset();
     m_conn = std::move(conn);
-    m_kind = KindConn;
-    Trace("InterToConn: Done.");
-    return PEResult(0);
+    return EndConversion("InterToConn", KindConn);
 }
 
 PEResult PEPacketRep::SetOwner(const PEID& id)

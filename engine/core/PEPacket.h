@@ -43,6 +43,13 @@ public:
     PEResult SetOwner(const PEID& id);
 
 private:
+    // Logs the conversion's name and gives the new, empty body; null (with its log line)
+    // when the packet is not in the form from or the body cannot be allocated.
+    template <class Body>
+    std::unique_ptr<Body> BeginConversion(const char* name, uint32_t from);
+    // Drops the old body, takes the form to and logs that the conversion is done.
+    PEResult EndConversion(const char* name, uint32_t to);
+
     std::unique_ptr<PEAppPacket> m_app;
     std::unique_ptr<PEConnPacket> m_conn;
     std::unique_ptr<PEInterPacket> m_inter;

@@ -165,6 +165,60 @@ TEST_F(ObjRep, OperationOnAGoneObjectAnswersOther18AndRunsNoStep)
     EXPECT_EQ(ErrorNumber(empty.Execute(Reply(), PEObj())), 18u);
 }
 
+// The banners each operation writes on channel 2 around its steps, also when the object
+// is not there.
+TEST_F(ObjRep, BannersOfTheFiveOperations)
+{
+    const struct {
+        Op op;
+        const char* start;
+        const char* end;
+    } cases[] = {
+        {OpExecute, "*****************< Execute Start >*********************",
+         "+++++++++++++++++<  Execute End  >+++++++++++++++++++++"},
+        {OpReply, "*****************< Reply Start >*********************",
+         "+++++++++++++++++<  Reply End  >+++++++++++++++++++++"},
+        {OpAck, "*****************< Ack Start >*********************",
+         "+++++++++++++++++<  Ack End  >+++++++++++++++++++++"},
+        {OpCancel, "*****************< Cancel Start >*********************",
+         "+++++++++++++++++<  Cancel End  >+++++++++++++++++++++"},
+        {OpTimeout, "*****************< Timeout Start >*********************",
+         "+++++++++++++++++<  Timeout End  >+++++++++++++++++++++"},
+    };
+    for (const auto& c : cases) {
+        for (bool alive : {true, false}) {
+            SCOPED_TRACE(std::string(kOpNames[c.op]) + (alive ? ", alive" : ", gone"));
+            Scripted* rep = Make(0);
+            PEObj handle = HandleOf(rep);
+            if (!alive)
+                handle.Destroy();
+            PETraceCapture capture;
+            Call(c.op, handle, Reply(), PEObj());
+            const std::string two = capture.Text(PETraceChannel2);
+            const size_t start = two.find(c.start), end = two.find(c.end);
+            ASSERT_NE(start, std::string::npos);
+            ASSERT_NE(end, std::string::npos);
+            EXPECT_LT(start, end);
+            EXPECT_FALSE(Contains(capture.Text(PETraceChannel1), c.start));
+        }
+    }
+}
+
+// Every change of the base status is logged with the old and the new name.
+TEST_F(ObjRep, StatusChangesAreLogged)
+{
+    PETraceCapture capture;
+    Scripted* cmd = Make(1);
+    EXPECT_TRUE(Contains(capture.Text(PETraceChannel1), "PEObjRep::SetStatus (INITIAL -> READY)"));
+    cmd->script[OpReply] = [](PEPacket, PEObj) { return Reply(); };
+    HandleOf(cmd).Execute(Reply(), PEObj());
+    EXPECT_TRUE(Contains(capture.Text(PETraceChannel1), "PEObjRep::SetStatus (READY -> WAIT_RESPONSE)"));
+    HandleOf(cmd).Reply(Reply(), PEObj());
+    EXPECT_TRUE(Contains(capture.Text(PETraceChannel1), "PEObjRep::SetStatus (WAIT_RESPONSE -> READY)"));
+    HandleOf(cmd).Destroy();
+    EXPECT_TRUE(Contains(capture.Text(PETraceChannel1), "PEObjRep::SetStatus (READY -> DELETED)"));
+}
+
 TEST_F(ObjRep, AfterExecuteByAnswer)
 {
     struct Case {
@@ -416,6 +470,38 @@ TEST_F(ObjRep, DestroyKeepOnDestroyAndForceDestroy)
     EXPECT_EQ(PEObj::Create(made.GetID(), 0, 0).GetObjRep(), made.GetObjRep());
     EXPECT_EQ(ErrorNumber(made.Execute(Reply(), PEObj())), 18u);   // the default operation
     made.Destroy();
+}
+
+// A plain object takes none of the five operations: each names itself, says what came and
+// answers OTHER_18.
+TEST_F(ObjRep, PlainObjectRefusesEveryOperation)
+{
+    const struct {
+        Op op;
+        const char* name;
+        const char* line;
+    } cases[] = {
+        {OpExecute, "Execute:", "変なコマンドが来た。"},
+        {OpReply, "Reply:", "変な Reply が来た。"},
+        {OpAck, "Ack:", "変な Ack が来た。"},
+        {OpCancel, "Cancel:", "変な Cancel が来た。"},
+        {OpTimeout, "Timeout:", "変な Timeout が来た。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PEObj plain = PEObj::Create(MakeIDC(MakeInvalidID(), 1), 1, 0);
+        ASSERT_TRUE(plain.IsValid());
+        PETraceCapture capture;
+        const PEPacket answer = Call(c.op, plain, Reply(), PEObj());
+        EXPECT_EQ(answer.GetCode(), 0x5801);
+        EXPECT_EQ(ErrorNumber(answer), 18u);
+        const std::string text = capture.Text(PETraceChannel1);
+        const size_t name = text.find(c.name), line = text.find(c.line);
+        ASSERT_NE(name, std::string::npos);
+        ASSERT_NE(line, std::string::npos);
+        EXPECT_LT(name, line);
+        plain.Destroy();
+    }
 }
 
 TEST_F(ObjRep, SendPacketForAnswersEveryWaitingCommand)

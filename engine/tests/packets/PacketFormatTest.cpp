@@ -2,6 +2,8 @@
 // slots and the four conversions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 #include "PEAppPacket.h"
@@ -57,6 +59,27 @@ PEPacket FromWire(const Bytes& image)
 
 PEID None() { return MakeIDN(MakeInvalidID(), 0); }
 PEID N0() { return MakeIDN(PENumber(0u), 0); }
+
+// A change to a good image: the bytes of hex written at offset at.
+struct ImagePatch {
+    const char* what;
+    size_t at;
+    const char* hex;
+};
+
+// Every image cut short of good, and good with each patch, is refused by the packet maker.
+void ExpectCutsAndPatchesRefused(const Bytes& good, std::initializer_list<ImagePatch> patches)
+{
+    for (size_t cut = 0; cut < good.size(); ++cut)
+        EXPECT_FALSE(FromWire(Bytes(good.begin(), good.begin() + cut)).GetBody()) << cut;
+    for (const ImagePatch& c : patches) {
+        SCOPED_TRACE(c.what);
+        Bytes image = good;
+        const Bytes patch = HexBytes(c.hex);
+        std::copy(patch.begin(), patch.end(), image.begin() + c.at);
+        EXPECT_FALSE(FromWire(image).GetBody());
+    }
+}
 
 class PacketFormat : public ::testing::Test {
 protected:
@@ -175,28 +198,13 @@ TEST_F(PacketFormat, TruncatedOrInconsistentApplicationImagesAreRefused)
         " 0000000000000000 0000000000000000 0000000000000000 0000000000000000 0001"
         " 52504C30 00000005 01 00 616263");
     EXPECT_TRUE(Keep(FromWire(good)).GetBody());
-    for (size_t cut = 0; cut < good.size(); ++cut) {
-        Bytes shorter(good.begin(), good.begin() + cut);
-        EXPECT_FALSE(FromWire(shorter).GetBody()) << cut;
-    }
-    struct Case {
-        const char* what;
-        size_t at;
-        const char* hex;
-    } bad[] = {
+    ExpectCutsAndPatchesRefused(good, {
         {"count beyond the records", 42, "0002"},
         {"count 65535", 42, "FFFF"},
         {"record length past the image", 48, "00000006"},
         {"record length below two", 48, "00000001"},
         {"record length huge", 48, "FFFFFFF0"},
-    };
-    for (const Case& c : bad) {
-        SCOPED_TRACE(c.what);
-        Bytes image = good;
-        const Bytes patch = HexBytes(c.hex);
-        std::copy(patch.begin(), patch.end(), image.begin() + c.at);
-        EXPECT_FALSE(FromWire(image).GetBody());
-    }
+    });
     // A mapping is larger than the image in it: bytes after the records are not read, and
     // the size field is not trusted either way.
     Bytes longer = good;
@@ -364,27 +372,14 @@ TEST_F(PacketFormat, LineImageLengthRules)
     const Bytes good = HexBytes("58 40 00000023 0000000000000000 0000000000000000 0000 0000 0001 0001"
                                 " 52504C30 00000003 01 00 41");
     ASSERT_TRUE(Keep(FromWire(good)).GetBody());
-    for (size_t cut = 0; cut < good.size(); ++cut)
-        EXPECT_FALSE(FromWire(Bytes(good.begin(), good.begin() + cut)).GetBody()) << cut;
-    struct Case {
-        const char* what;
-        size_t at;
-        const char* hex;
-    } bad[] = {
+    ExpectCutsAndPatchesRefused(good, {
         {"length beyond what was received", 2, "00000024"},
         {"length cuts the record", 2, "00000022"},
         {"length cuts the count", 2, "00000017"},
         {"length below the fixed fields", 2, "00000015"},
         {"length huge", 2, "FFFFFFFA"},
         {"count beyond the records", 28, "0002"},
-    };
-    for (const Case& c : bad) {
-        SCOPED_TRACE(c.what);
-        Bytes image = good;
-        const Bytes patch = HexBytes(c.hex);
-        std::copy(patch.begin(), patch.end(), image.begin() + c.at);
-        EXPECT_FALSE(FromWire(image).GetBody());
-    }
+    });
     // Bytes received after length + 6 are not part of the frame.
     Bytes longer = good;
     longer.insert(longer.end(), {0x01, 0x02, 0x03});

@@ -230,6 +230,56 @@ TEST(PacketObject, RouteOperationsAndSetOwnerOnlyOnInternalPackets)
     EXPECT_FALSE(empty.IsError());
 }
 
+// Each conversion names itself in the packet's trace, then either reports that it is done and
+// takes the new form, or refuses a packet in any other form and leaves it as it was.
+TEST(PacketObject, ConversionLinesAndForms)
+{
+    const Bytes app = HexBytes(
+        "41 00 0000002C 0101 00 00"
+        " 0000000000000000 0000000000000000 0000000000000000 0000000000000000 0000");
+    const Bytes line = HexBytes("58 00 00000016 0000000000000001 0000000000000002 0001 0002 0003");
+    struct Case {
+        const char* name;
+        PEResult (PEPacket::*convert)();
+        uint32_t from;
+        uint32_t to;
+    } cases[] = {
+        {"AppToInter", &PEPacket::AppToInter, PEPacketRep::KindApp, PEPacketRep::KindInter},
+        {"InterToApp", &PEPacket::InterToApp, PEPacketRep::KindInter, PEPacketRep::KindApp},
+        {"ConnToInter", &PEPacket::ConnToInter, PEPacketRep::KindConn, PEPacketRep::KindInter},
+        {"InterToConn", &PEPacket::InterToConn, PEPacketRep::KindInter, PEPacketRep::KindConn},
+    };
+    auto make = [&](uint32_t kind) {
+        return kind == PEPacketRep::KindApp    ? FromWire(app)
+               : kind == PEPacketRep::KindConn ? FromWire(line)
+                                               : MakeCmdError(1);
+    };
+    for (const Case& c : cases) {
+        for (uint32_t kind : {PEPacketRep::KindApp, PEPacketRep::KindConn, PEPacketRep::KindInter}) {
+            SCOPED_TRACE(std::string(c.name) + " on kind " + std::to_string(kind));
+            PEPacket p = make(kind);
+            ASSERT_TRUE(p.GetBody());
+            PETraceCapture capture;
+            const int result = (p.*c.convert)().Get();
+            const std::string text = capture.Text(PETraceChannel1);
+            EXPECT_TRUE(Contains(text, (std::string(c.name) + ":").c_str()));
+            if (kind == c.from) {
+                EXPECT_EQ(result, 0);
+                EXPECT_TRUE(Contains(text, (std::string(c.name) + ": Done.").c_str()));
+                EXPECT_FALSE(Contains(text, "パケットの状態がおかしい。"));
+                EXPECT_EQ(p.GetKind(), c.to);
+            } else {
+                EXPECT_EQ(result, 1);
+                EXPECT_FALSE(Contains(text, "Done."));
+                EXPECT_TRUE(Contains(text, "パケットの状態がおかしい。"));
+                EXPECT_EQ(p.GetKind(), kind);
+            }
+            EXPECT_TRUE(p.GetPacketRep()->IsValid());
+            p.Destroy();
+        }
+    }
+}
+
 TEST(PacketObject, ConversionsRefuseTheWrongForm)
 {
     struct Case {
