@@ -30,6 +30,17 @@ const COLORREF kMonthColorDefaults[12] = {
     0x2FFCC99, 0x299CC32, 0x26599CC, 0x200CCCC, 0x265CC65, 0x2FF99CC,
 };
 
+// The key of a numbered setting ("ColorDayOfWeek3", "MonthColor05"); false, and no key,
+// for a number outside first to last.
+bool NumberedKey(const char* format, long long number, long long first, long long last,
+                 CString& key)
+{
+    if (number < first || number > last)
+        return false;
+    key.Format(format, static_cast<int>(number));
+    return true;
+}
+
 bool IsAppRecordKind(const char* kind)
 {
     return kind != nullptr && (strcmp(kind, "Free") == 0 || strcmp(kind, "Category") == 0);
@@ -110,19 +121,17 @@ int CVEMOPartsApp::SetStartDayOfWeek(UINT day)
 
 COLORREF CVEMOPartsApp::GetColorDayOfWeek(UINT day)
 {
-    if (day < 1 || day > 7)
-        return 0;
     CString key;
-    key.Format("ColorDayOfWeek%u", day);
+    if (!NumberedKey("ColorDayOfWeek%d", day, 1, 7, key))
+        return 0;
     return ReadInt(kMain, key, 0);
 }
 
 int CVEMOPartsApp::SetColorDayOfWeek(UINT day, COLORREF color)
 {
-    if (day < 1 || day > 7)
-        return 0;
     CString key;
-    key.Format("ColorDayOfWeek%u", day);
+    if (!NumberedKey("ColorDayOfWeek%d", day, 1, 7, key))
+        return 0;
     return WriteInt(kMain, key, static_cast<int>(color)) ? 1 : 0;
 }
 
@@ -138,19 +147,17 @@ void CVEMOPartsApp::SetHolidayColor(COLORREF color)
 
 COLORREF CVEMOPartsApp::GetMonthColor(int month)
 {
-    if (month < 1 || month > 12)
-        return 0;
     CString key;
-    key.Format("MonthColor%02d", month);
+    if (!NumberedKey("MonthColor%02d", month, 1, 12, key))
+        return 0;
     return ReadInt(kMain, key, static_cast<int>(kMonthColorDefaults[month - 1]));
 }
 
 int CVEMOPartsApp::SetMonthColor(int month, COLORREF color)
 {
-    if (month < 1 || month > 12)
-        return 0;
     CString key;
-    key.Format("MonthColor%02d", month);
+    if (!NumberedKey("MonthColor%02d", month, 1, 12, key))
+        return 0;
     return WriteInt(kMain, key, static_cast<int>(color)) ? 1 : 0;
 }
 
@@ -352,10 +359,9 @@ int CVEMOPartsApp::WriteApplicationProfileInt(long db, CWEXAObj* obj, const char
 
 UINT CVEMOPartsApp::GetHolidayDayOfWeek(long db, CWEXAObj* obj, UINT day)
 {
-    if (day < 1 || day > 7)
-        return 0;
     CString key;
-    key.Format("HolidayOfWeek%u", day);
+    if (!NumberedKey("HolidayOfWeek%d", day, 1, 7, key))
+        return 0;
     long value = 0;
     GetApplicationProfileInt(db, obj, kMain, key, day == 1 ? 1 : 2, value);
     return static_cast<UINT>(value);
@@ -363,10 +369,9 @@ UINT CVEMOPartsApp::GetHolidayDayOfWeek(long db, CWEXAObj* obj, UINT day)
 
 int CVEMOPartsApp::SetHolidayDayOfWeek(long db, CWEXAObj* obj, UINT day, UINT value)
 {
-    if (day < 1 || day > 7 || (value != 1 && value != 2))
-        return 0;
     CString key;
-    key.Format("HolidayOfWeek%u", day);
+    if ((value != 1 && value != 2) || !NumberedKey("HolidayOfWeek%d", day, 1, 7, key))
+        return 0;
     return WriteApplicationProfileInt(db, obj, kMain, key, static_cast<long>(value)) ? 1 : 0;
 }
 

@@ -263,6 +263,17 @@ struct CWEXAObj::Impl {
         return WEXA_OK;
     }
 
+    // The locked container of a set operation, once every tip of the set is found: in the
+    // container itself (inFukuro) or anywhere in the database. WEXA_ERR_NOTIP otherwise.
+    long FindLockedForSet(long db, long kind, const CSelectTips& tips, bool inFukuro,
+                          Database** d, Fukuro** f)
+    {
+        long rc = FindOpen(db, kind, true, d, f);
+        if (rc)
+            return rc;
+        return AllIn(tips, inFukuro ? &(*f)->ids : nullptr, *d) ? WEXA_OK : WEXA_ERR_NOTIP;
+    }
+
     // Every identifier of the set checked against the database or the container.
     static bool AllIn(const CSelectTips& tips, const std::vector<long>* ids, const Database* d)
     {
@@ -586,11 +597,9 @@ long CWEXAObj::RemoveTip(long db, long kind, CSelectTips& tips)
 {
     Database* d;
     Fukuro* f;
-    long rc = m_impl->FindOpen(db, kind, true, &d, &f);
+    long rc = m_impl->FindLockedForSet(db, kind, tips, true, &d, &f);
     if (rc)
         return rc;
-    if (!Impl::AllIn(tips, &f->ids, d))
-        return WEXA_ERR_NOTIP;
     for (int i = 0; i < tips.GetCount(); ++i) {
         const long id = tips.GetAt(i);
         d->tips.erase(id);
@@ -606,11 +615,9 @@ long CWEXAObj::PutTipToFukuro(long db, long kind, CSelectTips& tips)
 {
     Database* d;
     Fukuro* f;
-    long rc = m_impl->FindOpen(db, kind, true, &d, &f);
+    long rc = m_impl->FindLockedForSet(db, kind, tips, false, &d, &f);
     if (rc)
         return rc;
-    if (!Impl::AllIn(tips, nullptr, d))
-        return WEXA_ERR_NOTIP;
     for (int i = 0; i < tips.GetCount(); ++i) {
         const long id = tips.GetAt(i);
         if (std::find(f->ids.begin(), f->ids.end(), id) == f->ids.end())
@@ -623,11 +630,9 @@ long CWEXAObj::RemoveTipFromFukuro(long db, long kind, CSelectTips& tips)
 {
     Database* d;
     Fukuro* f;
-    long rc = m_impl->FindOpen(db, kind, true, &d, &f);
+    long rc = m_impl->FindLockedForSet(db, kind, tips, true, &d, &f);
     if (rc)
         return rc;
-    if (!Impl::AllIn(tips, &f->ids, d))
-        return WEXA_ERR_NOTIP;
     for (int i = 0; i < tips.GetCount(); ++i)
         f->ids.erase(std::remove(f->ids.begin(), f->ids.end(), tips.GetAt(i)), f->ids.end());
     return WEXA_OK;

@@ -43,16 +43,34 @@ for m in 7GetDays 13GetTotalHours 8GetHours 15GetTotalMinutes 10GetMinutes \
          15GetTotalSeconds 10GetSeconds; do
   expect "_ZNK12CPIMTimeSpan${m}Ev"
 done
-# The application object and the GDI set.
-expect _ZN13CVEMOPartsAppC1Ev
-expect _ZN13CVEMOPartsApp13SetUrlAddressE7CString
-expect _ZN13CVEMOPartsApp10GetAppFontEj
-expect _ZN13CVEMOPartsApp13GetAppPaletteEv
-expect _ZN13CVEMOPartsApp15InitPaletteCodeEP8CPalette
-expect _ZN13CVEMOPartsApp18GetApplicationInfoElP8CWEXAObjPcPS2_Pt
-expect _ZN13CVEMOPartsApp18SetApplicationInfoElP8CWEXAObjPcS2_t
-expect _ZN13CVEMOPartsApp24GetApplicationProfileIntElP8CWEXAObjPKcS3_lRl
+# The date formatter and the typed-date readers.
+expect _Z13PIMTimeFormatPKcRK8CPIMTime
+expect _Z12IsDataStringR7CStringP8CPIMTime
+expect _Z13SetDataStringPKcP8CPIMTime
+expect _Z9CrLfToSpcR12CStringArray
+# The application object, every member with the argument types hosts call it with
+# (j UINT, i int, m COLORREF, l long, t WORD), and the GDI set.
+for m in C1Ev D1Ev \
+         11GetTimeModeEv 11SetTimeModeEj 17GetStartDayOfWeekEv 17SetStartDayOfWeekEj \
+         17GetColorDayOfWeekEj 17SetColorDayOfWeekEjm 15GetHolidayColorEv 15SetHolidayColorEm \
+         13GetMonthColorEi 13SetMonthColorEim 11GetAppColorEj 17GetDuplicateColorEi \
+         15GetDayAMPMColorEj 19GetAddressBaseColorEj 15InitPaletteCodeEP8CPalette \
+         15GetSendProtocolEv 15SetSendProtocolEj 9GetTargetEv 9SetTargetEj \
+         11GetSendModeEv 11SetSendModeEji 14GetAddressModeEv 14SetAddressModeEj \
+         11GetLineTypeEv 11GetLineModeEj 11SetLineModeEji 11GetLineInfoEv 11SetLineInfoEi \
+         11GetSendTypeEv 11SetLinePropEv \
+         14GetCurrentDateEP8CPIMTime 14SetCurrentDateE8CPIMTime \
+         10GetAppFontEj 13GetAppPaletteEv \
+         24GetApplicationProfileIntElP8CWEXAObjPKcS3_lRl \
+         26WriteApplicationProfileIntElP8CWEXAObjPKcS3_l \
+         19GetHolidayDayOfWeekElP8CWEXAObjj 19SetHolidayDayOfWeekElP8CWEXAObjjj \
+         9GetPasswdElP8CWEXAObj \
+         18GetApplicationInfoElP8CWEXAObjPcPS2_Pt 18SetApplicationInfoElP8CWEXAObjPcS2_t \
+         13SetUrlAddressE7CString; do
+  expect "_ZN13CVEMOPartsApp$m"
+done
 expect _ZN12CPartsComObjC1Ev
+expect _ZN12CPartsComObjD1Ev
 if [ $failed -ne 0 ]; then
   echo "0 passed, 1 failed"; exit 1
 fi
