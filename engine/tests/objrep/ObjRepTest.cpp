@@ -344,6 +344,59 @@ TEST_F(ObjRep, RefusedTimeoutOrCancelKeepsTheClient)
     EXPECT_FALSE(cmd->GetClientID().IsValid());
 }
 
+// The After steps of Reply, Ack, Cancel and Timeout by answer: the line each writes, and what
+// becomes of the links and the status. A waiting object's links go with a Reply whatever it
+// answered; an Ack, Cancel or Timeout leaves it waiting for that reply.
+TEST_F(ObjRep, AfterStepsByOperationAnswerAndWaitFlag)
+{
+    const struct {
+        Op op;
+        const char* sent;
+        const char* notSent;
+        const char* stillWaiting;
+    } ops[] = {
+        {OpReply, "\tReply Sended.", "\tReply Can't Sended.",
+         "\tリプライを返したのに、まだ待ち状態になっている。"},
+        {OpAck, "\tAck Sended.", "\tAck Can't Sended.", "\tAck を返したのに、まだ待ち状態になっている。"},
+        {OpCancel, "\tCancel Sended.", "\tCancel Can't Sended.",
+         "\tCancel を返したのに、まだ待ち状態になっている。"},
+        {OpTimeout, "\tTimeout Sended.", "\tTimeout Can't Sended.",
+         "\tTimeout を返したのに、まだ待ち状態になっている。"},
+    };
+    enum Answer { AnswerReply, AnswerError, AnswerEmpty };
+    for (const auto& o : ops) {
+        for (uint32_t waitReply : {0u, 1u}) {
+            for (Answer a : {AnswerReply, AnswerError, AnswerEmpty}) {
+                SCOPED_TRACE(std::string(kOpNames[o.op]) + " wait " + std::to_string(waitReply) +
+                             " answer " + std::to_string(a));
+                Scripted* rep = Make(waitReply);
+                Scripted* client = Make(0);
+                Scripted* server = Make(0);
+                rep->SetClient(HandleOf(client));
+                rep->SetServer(HandleOf(server));
+                rep->SetStatus(waitReply ? PEObjRep::WAIT_RESPONSE : PEObjRep::READY);
+                rep->script[o.op] = [a](PEPacket, PEObj) {
+                    return a == AnswerReply ? Reply() : a == AnswerError ? MakeSendError(4) : PEPacket();
+                };
+                PETraceCapture capture;
+                Call(o.op, HandleOf(rep), Reply(), PEObj());
+                const std::string text = capture.Text(PETraceChannel1);
+                EXPECT_TRUE(Contains(text, (std::string("After") + kOpNames[o.op] + ":").c_str()));
+                EXPECT_TRUE(Contains(text, a == AnswerReply   ? o.sent
+                                           : a == AnswerError ? o.notSent
+                                                              : o.stillWaiting));
+                const bool cleared = waitReply && o.op == OpReply;
+                EXPECT_EQ(rep->GetClientID().IsValid(), !cleared);
+                EXPECT_EQ(rep->GetServerID().IsValid(), !cleared);
+                const uint32_t status = !waitReply                          ? PEObjRep::READY
+                                        : o.op == OpReply && a == AnswerReply ? PEObjRep::READY
+                                                                              : PEObjRep::WAIT_RESPONSE;
+                EXPECT_EQ(rep->GetStatus(), status);
+            }
+        }
+    }
+}
+
 TEST_F(ObjRep, AfterReplyClearsLinksWhateverTheAnswer)
 {
     Scripted* app = Make(0);
