@@ -1,8 +1,15 @@
-// tovrawbench [blocks] [size]: round trips per second of blocks of size bytes (default 200 of
-// 4096) sent in raw mode over the TCP medium to a far end that sends each back, beside the
-// same blocks over a bare socket to the same kind of far end, and their ratio. Starts
-// tov3.exe with the TCP medium configured when no engine is running, and lets it close
-// itself afterwards.
+// Raw-mode throughput over the TCP medium.
+//   tovrawbench [blocks] [size]          round trips per second of blocks of size bytes
+//                                        (default 200 of 4096) in raw mode to a far end that
+//                                        sends each back, beside the same blocks over a bare
+//                                        socket to the same kind of far end, and their ratio.
+//   tovrawbench far PORT SERVER SECONDS  line frames of NORs with 1 KiB and 16 KiB of payload
+//                                        sent in raw mode to whatever listens on PORT (another
+//                                        engine's listening peer), for SECONDS each, then a SYN
+//                                        whose answer arrives once they are through; prints
+//                                        "raw SIZE KiB/s" per size, as the engine benchmark does.
+// Both start tov3.exe with the TCP medium configured when no engine is running, and let it
+// close itself afterwards.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -12,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "PEConnPacket.h"
+#include "PEPacketRecord.h"
 #include "RawClient.h"
 #include "TcpEchoEnd.h"
 
@@ -148,11 +157,72 @@ long SocketRun(int port, int blocks, const std::string& block)
     return elapsed;
 }
 
+// The line frame of a data command to the far server with one text record.
+std::string LineFrame(uint16_t code, unsigned server, uint32_t command, const std::string& payload)
+{
+    const PEID noMachine = MakeIDM(MakeInvalidID(), 0);
+    PEPacketRecord record(CString(payload.data(), static_cast<int>(payload.size())), "RPL0");
+    PEConnPacket frame(code, noMachine, noMachine, MakeIDD(PENumber(server), 0), MakeIDD(PENumber(0u), 0),
+                       MakeIDC(PENumber(command), 0), 1, &record);
+    std::string image(frame.WireSize(), '\0');
+    frame.Serialise(&image[0]);
+    return image;
+}
+
+int FarRun(int port, unsigned server, int seconds)
+{
+    RawClient raw;
+    if (raw.Initiate(kWait).status != 1)
+        return 2;
+    OpenFields f;
+    f.name = "bench";
+    f.time = "0";
+    f.medium = "TCP";
+    f.device = "127.0.0.1";
+    f.address = std::to_string(port);
+    const Answer opened = raw.Open(f, kWait);
+    if (opened.status != 1) {
+        std::fprintf(stderr, "raw open failed: status %d\n", opened.status);
+        raw.Terminate(kWait);
+        return 3;
+    }
+    int status = 0;
+    uint32_t command = 1;
+    for (size_t size : {size_t(1024), size_t(16384)}) {
+        const std::string nor = LineFrame(0x0001, server, command++, std::string(size, 'b'));
+        const DWORD start = GetTickCount();
+        unsigned long long bytes = 0;
+        while (status == 0 && GetTickCount() - start < static_cast<DWORD>(seconds) * 1000) {
+            for (int i = 0; i < 64; ++i) {
+                if (raw.Send(opened.peer, nor, kWait).status != 1) {
+                    status = 4;
+                    break;
+                }
+                bytes += size;
+            }
+        }
+        // The SYN behind them is answered once every NOR before it has reached the server.
+        std::string answer;
+        if (status == 0 && (raw.Send(opened.peer, LineFrame(0x0101, server, command++, "end"), kWait).status != 1 ||
+                            raw.Receive(answer, 180000).status != 0))
+            status = 5;
+        if (status)
+            break;
+        const double elapsed = (GetTickCount() - start) / 1000.0;
+        std::printf("raw %u %.1f\n", static_cast<unsigned>(size), bytes / 1024.0 / (elapsed > 0 ? elapsed : 1));
+        std::fflush(stdout);
+    }
+    raw.Close(opened.peer, kWait);
+    raw.Terminate(kWait);
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const int blocks = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    const bool farMode = argc >= 5 && std::string(argv[1]) == "far";
+    const int blocks = farMode ? 0 : argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     const size_t size = argc > 2 ? static_cast<size_t>(std::max(1, std::atoi(argv[2]))) : 4096;
     std::string block(size, '\0');
     for (size_t i = 0; i < size; ++i)
@@ -174,12 +244,16 @@ int main(int argc, char** argv)
         }
     }
 
+    int farStatus = 0;
     long rawMs = -1, socketMs = -1;
-    {
+    if (farMode)
+        farStatus = FarRun(std::atoi(argv[2]), static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)),
+                           std::max(1, std::atoi(argv[4])));
+    if (!farMode) {
         EchoEnd echo;
         rawMs = RawRun(echo.Port(), blocks, block);
     }
-    {
+    if (!farMode) {
         EchoEnd echo;
         socketMs = SocketRun(echo.Port(), blocks, block);
     }
@@ -200,5 +274,7 @@ int main(int argc, char** argv)
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
     }
+    if (farMode)
+        return farStatus;
     return rawMs >= 0 && socketMs >= 0 ? 0 : 1;
 }
