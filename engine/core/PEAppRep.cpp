@@ -465,23 +465,23 @@ PEResult PEAppRep::Destroy()
 PEAppRep* PEApp::Live(const char* name)
 {
     Trace2("%s", name);
+    return Body();
+}
+
+PEAppRep* PEApp::Body()
+{
     PEAppRep* rep = GetAppRep();
-    if (!rep) {
+    if (!rep)
         Trace("%s", PENoBodyText);
-        return nullptr;
-    }
     return rep;
 }
 
-PEAppRep* PEApp::LivePeer(const char* format, const PEID& peer)
+PEResult PEApp::PeerCall(const char* format, const PEID& peer,
+                         PEResult (PEAppRep::*operation)(const PEID&))
 {
     Trace2(format, peer.ToString().GetString());
-    PEAppRep* rep = GetAppRep();
-    if (!rep) {
-        Trace("%s", PENoBodyText);
-        return nullptr;
-    }
-    return rep;
+    PEAppRep* rep = Body();
+    return rep ? (rep->*operation)(peer) : PEResult(1);
 }
 
 PEResult PEApp::NotifyConnect()
@@ -514,36 +514,30 @@ PEResult PEApp::NotifyTerminate()
 
 PEResult PEApp::DcpPeer(const PEID& peer)
 {
-    PEAppRep* rep = LivePeer("DcpPeer:<%s>", peer);
-    return rep ? rep->DcpPeer(peer) : PEResult(1);
+    return PeerCall("DcpPeer:<%s>", peer, &PEAppRep::DcpPeer);
 }
 
 PEResult PEApp::DcrPeer(const PEID& peer)
 {
-    PEAppRep* rep = LivePeer("DcrPeer:<%s>", peer);
-    return rep ? rep->DcrPeer(peer) : PEResult(1);
+    return PeerCall("DcrPeer:<%s>", peer, &PEAppRep::DcrPeer);
 }
 
 PEResult PEApp::DcoPeer(const PEID& peer)
 {
-    PEAppRep* rep = LivePeer("DcoPeer:<%s>", peer);
-    return rep ? rep->DcoPeer(peer) : PEResult(1);
+    return PeerCall("DcoPeer:<%s>", peer, &PEAppRep::DcoPeer);
 }
 
 PEResult PEApp::DccPeer(const PEID& peer)
 {
-    PEAppRep* rep = LivePeer("DccPeer:<%s>", peer);
-    return rep ? rep->DccPeer(peer) : PEResult(1);
+    return PeerCall("DccPeer:<%s>", peer, &PEAppRep::DccPeer);
 }
 
 PEResult PEApp::ListenPeer(const PEID& peer)
 {
-    PEAppRep* rep = LivePeer("ListenPeer:<%s>", peer);
-    return rep ? rep->ListenPeer(peer) : PEResult(1);
+    return PeerCall("ListenPeer:<%s>", peer, &PEAppRep::ListenPeer);
 }
 
 PEResult PEApp::UnListenPeer(const PEID& peer)
 {
-    PEAppRep* rep = LivePeer("UnListenPeer:<%s>", peer);
-    return rep ? rep->UnListenPeer(peer) : PEResult(1);
+    return PeerCall("UnListenPeer:<%s>", peer, &PEAppRep::UnListenPeer);
 }

@@ -118,8 +118,12 @@ public:
     PEResult UnListenPeer(const PEID& peer);
 
 private:
+    // Logs the call's name, then the live body or the no-body line.
     PEAppRep* Live(const char* name);
-    PEAppRep* LivePeer(const char* format, const PEID& peer);
+    PEAppRep* Body();
+    // A peer-table operation on the live body, logged with the peer's identifier.
+    PEResult PeerCall(const char* format, const PEID& peer,
+                      PEResult (PEAppRep::*operation)(const PEID&));
 };
 
 // Route helpers shared with the command representative.

@@ -234,11 +234,7 @@ PEPacket PECmdRep::Dispatch(PEPacket& packet, PEObj& client)
     default:
         break;
     }
-    if (code >= 0x2112 && code <= 0x211C) {
-        // The password library's bridge has not installed its handler.
-        Trace2("変なパケットが来た。");
-        return MakeOtherError(1);
-    }
+    // Unused and unknown codes, and password codes whose handler is not installed.
     Trace2("変なパケットが来た。");
     return MakeOtherError(1);
 }

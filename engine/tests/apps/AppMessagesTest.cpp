@@ -15,14 +15,13 @@ const PEWindow kB = 0x00020200;
 ClientPacket Packet(uint16_t code, ClientAddress a0 = ClientAddress(), ClientAddress a1 = ClientAddress(),
                     std::vector<std::string> texts = {}, uint8_t sub = 0)
 {
-    ClientPacket p;
-    p.code = code;
-    p.sub = sub;
-    p.addr[0] = a0;
-    p.addr[1] = a1;
-    for (const std::string& t : texts)
-        p.records.push_back(ClientRecord::Text(t));
-    return p;
+    return MakeRequest(code, a0, a1, texts, sub);
+}
+
+// A data request to a server of this engine (path H 0).
+ClientPacket ToLocal(uint16_t code, uint64_t server, std::vector<std::string> texts = {}, uint8_t sub = 0)
+{
+    return Packet(code, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server), texts, sub);
 }
 
 PEAppRep* Rep(PEWindow w)
@@ -44,6 +43,18 @@ protected:
         EXPECT_EQ(answer.code, CODE_RPL_OPEN);
         EXPECT_EQ(answer.addr[0].kind, KIND_D);
         return answer.addr[0].value;
+    }
+
+    // A serves the name, B connects and sends it a request of that code; what reached A.
+    void Deliver(uint16_t code, const char* name, ClientPacket& in, uint64_t* server = nullptr,
+                 std::vector<std::string> texts = {}, uint8_t sub = 0)
+    {
+        const uint64_t id = Server(kA, name);
+        if (server)
+            *server = id;
+        ASSERT_EQ(e.Connect(kB), 1u);
+        ASSERT_EQ(e.Request(kB, ToLocal(code, id, texts, sub)).answer, 1);
+        ASSERT_TRUE(e.Take(kA, in));
     }
 };
 
@@ -168,7 +179,7 @@ TEST_F(Apps, SynRoundTripBetweenTwoApplications)
 {
     const uint64_t server = Server(kA, "Sched");
     ASSERT_EQ(e.Connect(kB), 1u);
-    ASSERT_EQ(e.Request(kB, Packet(CODE_SYN, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server), {"hi"})).answer, 1);
+    ASSERT_EQ(e.Request(kB, ToLocal(CODE_SYN, server, {"hi"})).answer, 1);
     EXPECT_EQ(Rep(kB)->GetAppStatus(), PEAppRep::WAIT_RESPONSE);
     ClientPacket in;
     ASSERT_TRUE(e.Take(kA, in));
@@ -179,7 +190,7 @@ TEST_F(Apps, SynRoundTripBetweenTwoApplications)
     ASSERT_EQ(in.records.size(), 1u);
     EXPECT_EQ(in.records[0].payload, "hi");
     // A second request while the first is outstanding.
-    ASSERT_EQ(e.Request(kB, Packet(CODE_SYN, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server))).answer, 1);
+    ASSERT_EQ(e.Request(kB, ToLocal(CODE_SYN, server)).answer, 1);
     ClientPacket busy;
     ASSERT_TRUE(e.Take(kB, busy));
     EXPECT_EQ(busy.ErrorName(), "OTHER_6");
@@ -199,7 +210,7 @@ TEST_F(Apps, NorGetsOnlyTheAckOfItsPost)
 {
     const uint64_t server = Server(kA, "Memo");
     ASSERT_EQ(e.Connect(kB), 1u);
-    ASSERT_EQ(e.Request(kB, Packet(CODE_NOR, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server), {"x"})).answer, 1);
+    ASSERT_EQ(e.Request(kB, ToLocal(CODE_NOR, server, {"x"})).answer, 1);
     EXPECT_EQ(e.Deliveries(kB), 0u);
     EXPECT_EQ(Rep(kB)->GetAppStatus(), PEAppRep::READY);
     ClientPacket in;
@@ -213,11 +224,9 @@ TEST_F(Apps, NorGetsOnlyTheAckOfItsPost)
 
 TEST_F(Apps, AsyRoundTripAckThenReply)
 {
-    const uint64_t server = Server(kA, "Todo");
-    ASSERT_EQ(e.Connect(kB), 1u);
-    ASSERT_EQ(e.Request(kB, Packet(CODE_ASY, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server), {"q"})).answer, 1);
+    uint64_t server = 0;
     ClientPacket in;
-    ASSERT_TRUE(e.Take(kA, in));
+    ASSERT_NO_FATAL_FAILURE(Deliver(CODE_ASY, "Todo", in, &server, {"q"}));
     EXPECT_EQ(in.code, CODE_ASY);
     ASSERT_EQ(in.addr[0].kind, KIND_C);  // the waiting command
     EXPECT_EQ(in.addr[1], ClientAddress(KIND_H, 0));
@@ -240,11 +249,8 @@ TEST_F(Apps, AsyRoundTripAckThenReply)
 
 TEST_F(Apps, AckChecks)
 {
-    const uint64_t server = Server(kA, "Todo");
-    ASSERT_EQ(e.Connect(kB), 1u);
-    ASSERT_EQ(e.Request(kB, Packet(CODE_ASY, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server))).answer, 1);
     ClientPacket in;
-    ASSERT_TRUE(e.Take(kA, in));
+    ASSERT_NO_FATAL_FAILURE(Deliver(CODE_ASY, "Todo", in));
     // Not of kind C: OTHER_2, and the queue is not told of a response.
     e.Request(kA, Packet(CODE_ACK, ClientAddress(KIND_D, 1)));
     EXPECT_EQ(Rep(kA)->GetQueue().GetStatus(), _packetqueue::WAIT_RESPONSE);
@@ -257,11 +263,8 @@ TEST_F(Apps, AckChecks)
 
 TEST_F(Apps, AReplyIsTakenOnlyForACommandTheApplicationHolds)
 {
-    const uint64_t server = Server(kA, "Sched");
-    ASSERT_EQ(e.Connect(kB), 1u);
-    ASSERT_EQ(e.Request(kB, Packet(CODE_SYN, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server))).answer, 1);
     ClientPacket in;
-    ASSERT_TRUE(e.Take(kA, in));
+    ASSERT_NO_FATAL_FAILURE(Deliver(CODE_SYN, "Sched", in));
     // B answers the command that waits for A (and for B's own request): refused, so the
     // command neither ends nor hears of it, and nothing reaches anyone.
     PETraceCapture capture;
@@ -287,8 +290,8 @@ TEST_F(Apps, NakCompletesTheDeliveryLikeAnAck)
 {
     const uint64_t server = Server(kA, "Memo");
     ASSERT_EQ(e.Connect(kB), 1u);
-    e.Request(kB, Packet(CODE_NOR, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server), {"1"}));
-    e.Request(kB, Packet(CODE_NOR, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server), {"2"}));
+    e.Request(kB, ToLocal(CODE_NOR, server, {"1"}));
+    e.Request(kB, ToLocal(CODE_NOR, server, {"2"}));
     ASSERT_EQ(e.Deliveries(kA), 2u);  // the DCI answer and the first NOR
     EXPECT_EQ(e.Nak(kA), 0);
     EXPECT_FALSE(e.MappingExists("B_", kA) && e.Deliveries(kA) == 2u);
@@ -385,11 +388,8 @@ TEST_F(Apps, ServerRegistry)
 
 TEST_F(Apps, ATimeOutEndsInSend3WhenTheServerTakesTheCancel)
 {
-    const uint64_t server = Server(kA, "Sched");
-    ASSERT_EQ(e.Connect(kB), 1u);
-    ASSERT_EQ(e.Request(kB, Packet(CODE_SYN, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server), {}, 1)).answer, 1);
-    ClientPacket in;
-    ASSERT_TRUE(e.Take(kA, in));  // delivered and acknowledged, never answered
+    ClientPacket in;  // delivered and acknowledged, never answered
+    ASSERT_NO_FATAL_FAILURE(Deliver(CODE_SYN, "Sched", in, nullptr, {}, 1));
     for (int tick = 1; tick < 10; ++tick)
         OnEngineTimer(0x0113, 1, 0);
     EXPECT_EQ(e.Deliveries(kB), 0u);
@@ -407,11 +407,8 @@ TEST_F(Apps, ATimeOutEndsInSend3WhenTheServerTakesTheCancel)
 
 TEST_F(Apps, TheServerLeavingAnswersItsWaitingCommandsSend39)
 {
-    const uint64_t server = Server(kA, "Sched");
-    ASSERT_EQ(e.Connect(kB), 1u);
-    ASSERT_EQ(e.Request(kB, Packet(CODE_ASY, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server))).answer, 1);
     ClientPacket in;
-    ASSERT_TRUE(e.Take(kA, in));
+    ASSERT_NO_FATAL_FAILURE(Deliver(CODE_ASY, "Sched", in));
     e.Terminate(kA);  // before its Ack: the waiting ASY command takes the error
     ClientPacket error;
     ASSERT_TRUE(e.Take(kB, error));
@@ -424,11 +421,8 @@ TEST_F(Apps, TheServerLeavingAnswersItsWaitingCommandsSend39)
 
 TEST_F(Apps, TheApplicationCancelsItsOwnRequest)
 {
-    const uint64_t server = Server(kA, "Sched");
-    ASSERT_EQ(e.Connect(kB), 1u);
-    ASSERT_EQ(e.Request(kB, Packet(CODE_SYN, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server))).answer, 1);
     ClientPacket in;
-    ASSERT_TRUE(e.Take(kA, in));
+    ASSERT_NO_FATAL_FAILURE(Deliver(CODE_SYN, "Sched", in));
     ASSERT_EQ(e.Request(kB, Packet(CODE_CANCEL)).answer, 1);
     EXPECT_EQ(Rep(kB)->GetAppStatus(), PEAppRep::READY);
     ClientPacket cancel;
@@ -550,17 +544,15 @@ TEST_F(Apps, AnErrorAnswerWithoutANumberCarriesE18)
 
 TEST_F(Apps, OneRequestOfItsOwnAtATime)
 {
-    const uint64_t server = Server(kA, "Sched");
-    ASSERT_EQ(e.Connect(kB), 1u);
-    ASSERT_EQ(e.Request(kB, Packet(CODE_SYN, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server))).answer, 1);
+    uint64_t server = 0;
     ClientPacket in;
-    ASSERT_TRUE(e.Take(kA, in));
+    ASSERT_NO_FATAL_FAILURE(Deliver(CODE_SYN, "Sched", in, &server));
     const int objects = PERegistry::Count();
     struct Case { const char* what; ClientPacket packet; bool answered; };
     const Case cases[] = {
-        {"NOR", Packet(CODE_NOR, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server)), false},
-        {"SYN", Packet(CODE_SYN, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server)), true},
-        {"ASY", Packet(CODE_ASY, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server)), true},
+        {"NOR", ToLocal(CODE_NOR, server), false},
+        {"SYN", ToLocal(CODE_SYN, server), true},
+        {"ASY", ToLocal(CODE_ASY, server), true},
         {"DCG", Packet(CODE_DCG, ClientAddress(KIND_H, 0)), true},
         {"DCI", Packet(CODE_DCI, {}, {}, {"Other"}), true},
     };
@@ -585,7 +577,7 @@ TEST_F(Apps, ACommandWhoseRequesterHasGoneEndsWithItsAnswer)
     const Case cases[] = {{"answered", 0, false}, {"timed out", 1, true}};
     for (const Case& c : cases) {
         ASSERT_EQ(e.Connect(kB), 1u) << c.what;
-        ASSERT_EQ(e.Request(kB, Packet(CODE_SYN, ClientAddress(KIND_H, 0), ClientAddress(KIND_D, server), {}, c.sub)).answer, 1);
+        ASSERT_EQ(e.Request(kB, ToLocal(CODE_SYN, server, {}, c.sub)).answer, 1);
         ClientPacket in;
         ASSERT_TRUE(e.Take(kA, in)) << c.what;
         e.Terminate(kB);  // the requester leaves with its request outstanding

@@ -14,62 +14,20 @@ namespace {
 
 const DWORD kWait = 15000;
 
-std::string BinDir()
-{
-    char path[MAX_PATH];
-    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string dir(path, n);
-    return dir.substr(0, dir.find_last_of("\\/") + 1);
-}
-
-class Process {
+// The engine or a second client, started from the bin folder.
+class Process : public ClientProcess {
 public:
-    explicit Process(const std::string& commandLine, const std::string& program)
+    Process(const std::string& commandLine, const std::string& program)
+        : ClientProcess(ProgramFolder() + program, commandLine)
     {
-        std::vector<char> line(commandLine.begin(), commandLine.end());
-        line.push_back(0);
-        STARTUPINFOA si = {};
-        si.cb = sizeof si;
-        m_started = CreateProcessA((BinDir() + program).c_str(), line.data(), nullptr, nullptr,
-                                   FALSE, 0, nullptr, BinDir().c_str(), &si, &m_info) != 0;
     }
-    ~Process()
-    {
-        if (!m_started)
-            return;
-        if (WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT) {
-            TerminateProcess(m_info.hProcess, 99);
-            WaitForSingleObject(m_info.hProcess, 10000);
-        }
-        CloseHandle(m_info.hThread);
-        CloseHandle(m_info.hProcess);
-    }
-    bool Started() const { return m_started; }
-    // Bounded wait for the end, pumping this thread's messages meanwhile.
-    bool Ended(DWORD& code, DWORD waitMs = kWait) const
-    {
-        TovClient::PumpUntil([&] { return WaitForSingleObject(m_info.hProcess, 0) == WAIT_OBJECT_0; }, waitMs);
-        if (WaitForSingleObject(m_info.hProcess, 0) != WAIT_OBJECT_0)
-            return false;
-        return GetExitCodeProcess(m_info.hProcess, &code) != 0;
-    }
-
-private:
-    bool m_started = false;
-    PROCESS_INFORMATION m_info = {};
+    bool Ended(DWORD& code, DWORD waitMs = kWait) const { return ClientProcess::Ended(code, waitMs); }
 };
 
 ClientPacket Packet(uint16_t code, ClientAddress a0 = ClientAddress(), ClientAddress a1 = ClientAddress(),
                     std::vector<std::string> texts = {}, uint8_t sub = 0)
 {
-    ClientPacket p;
-    p.code = code;
-    p.sub = sub;
-    p.addr[0] = a0;
-    p.addr[1] = a1;
-    for (const std::string& t : texts)
-        p.records.push_back(ClientRecord::Text(t));
-    return p;
+    return MakeRequest(code, a0, a1, texts, sub);
 }
 
 class AppsProcess : public ::testing::Test {
@@ -125,7 +83,7 @@ TEST_F(AppsProcess, InitiateToTerminateAndTheEngineClosesItself)
 
 TEST_F(AppsProcess, SynRoundTripWithAServerInAnotherProcess)
 {
-    const std::string idFile = BinDir() + "appsprocess-server.id";
+    const std::string idFile = ProgramFolder() + "appsprocess-server.id";
     DeleteFileA(idFile.c_str());
     Process server("tovclient.exe serve Sched \"" + idFile + "\" 1", "tovclient.exe");
     ASSERT_TRUE(server.Started());

@@ -187,4 +187,17 @@ std::string ClientPacket::Describe() const
     return s;
 }
 
+ClientPacket MakeRequest(uint16_t code, ClientAddress a0, ClientAddress a1,
+                         const std::vector<std::string>& texts, uint8_t sub)
+{
+    ClientPacket p;
+    p.code = code;
+    p.sub = sub;
+    p.addr[0] = a0;
+    p.addr[1] = a1;
+    for (const std::string& t : texts)
+        p.records.push_back(ClientRecord::Text(t));
+    return p;
+}
+
 }  // namespace tovclient

@@ -69,4 +69,9 @@ struct ClientPacket {
 
 std::string CodeName(uint16_t code);
 
+// A request as an application writes it: code, the first two addresses, text records, sub.
+ClientPacket MakeRequest(uint16_t code, ClientAddress a0 = ClientAddress(),
+                         ClientAddress a1 = ClientAddress(),
+                         const std::vector<std::string>& texts = {}, uint8_t sub = 0);
+
 }  // namespace tovclient

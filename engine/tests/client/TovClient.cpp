@@ -217,4 +217,46 @@ LRESULT TovClient::Info(WORD type, DWORD timeoutMs)
     return static_cast<LRESULT>(result);
 }
 
+std::string ProgramFolder()
+{
+    char path[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string dir(path, n);
+    return dir.substr(0, dir.find_last_of("\\/") + 1);
+}
+
+ClientProcess::ClientProcess(const std::string& program, const std::string& commandLine,
+                             const std::string& folder)
+{
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back(0);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    const std::string dir = folder.empty() ? ProgramFolder() : folder;
+    m_started = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               dir.c_str(), &si, &m_info) != 0;
+}
+
+ClientProcess::~ClientProcess()
+{
+    if (!m_started)
+        return;
+    if (WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(m_info.hProcess, 99);
+        WaitForSingleObject(m_info.hProcess, 10000);
+    }
+    CloseHandle(m_info.hThread);
+    CloseHandle(m_info.hProcess);
+}
+
+bool ClientProcess::Ended(DWORD& code, DWORD waitMs) const
+{
+    if (!m_started)
+        return false;
+    TovClient::PumpUntil([&] { return WaitForSingleObject(m_info.hProcess, 0) == WAIT_OBJECT_0; }, waitMs);
+    if (WaitForSingleObject(m_info.hProcess, 0) != WAIT_OBJECT_0)
+        return false;
+    return GetExitCodeProcess(m_info.hProcess, &code) != 0;
+}
+
 }  // namespace tovclient

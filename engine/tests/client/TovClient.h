@@ -80,4 +80,27 @@ private:
     std::vector<ClientEvent> m_history;
 };
 
+// The folder of the running test program, with its trailing separator.
+std::string ProgramFolder();
+
+// A program started by a test (the engine, a second client) with an exact command line and a
+// working folder; one still running at the end is terminated.
+class ClientProcess {
+public:
+    // program is a path; an empty folder means the bin folder.
+    ClientProcess(const std::string& program, const std::string& commandLine,
+                  const std::string& folder = std::string());
+    ~ClientProcess();
+    ClientProcess(const ClientProcess&) = delete;
+    ClientProcess& operator=(const ClientProcess&) = delete;
+
+    bool Started() const { return m_started; }
+    // Bounded wait for the end, pumping this thread's messages meanwhile; the exit code.
+    bool Ended(DWORD& code, DWORD waitMs) const;
+
+private:
+    bool m_started = false;
+    PROCESS_INFORMATION m_info = {};
+};
+
 }  // namespace tovclient

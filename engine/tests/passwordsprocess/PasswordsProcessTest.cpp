@@ -14,14 +14,6 @@ namespace {
 
 const DWORD kWait = 15000;
 
-std::string BinDir()
-{
-    char path[MAX_PATH];
-    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string dir(path, n);
-    return dir.substr(0, dir.find_last_of("\\/") + 1);
-}
-
 // A folder of its own holding the engine and its runtime, and the password library of the
 // case as "vemopwd.dll" (none when library is empty). Removed again at the end.
 class EngineFolder {
@@ -34,9 +26,9 @@ public:
         CreateDirectoryA(m_dir.c_str(), nullptr);
         for (const char* file : {"tov3.exe", "classlib.dll", "libgcc_s_dw2-1.dll",
                                  "libstdc++-6.dll", "libwinpthread-1.dll"})
-            Copy(BinDir() + file, file);
+            Copy(ProgramFolder() + file, file);
         if (!library.empty())
-            Copy(BinDir() + library, "vemopwd.dll");
+            Copy(ProgramFolder() + library, "vemopwd.dll");
     }
     ~EngineFolder()
     {
@@ -58,46 +50,28 @@ private:
     bool m_ok = true;
 };
 
+// The engine started from its folder; asked to close at the end.
 class Engine {
 public:
-    explicit Engine(const std::string& dir)
-    {
-        std::string commandLine = "tov3.exe";
-        std::vector<char> line(commandLine.begin(), commandLine.end());
-        line.push_back(0);
-        STARTUPINFOA si = {};
-        si.cb = sizeof si;
-        m_started = CreateProcessA((dir + "tov3.exe").c_str(), line.data(), nullptr, nullptr,
-                                   FALSE, 0, nullptr, dir.c_str(), &si, &m_info) != 0;
-    }
+    explicit Engine(const std::string& dir) : m_process(dir + "tov3.exe", "tov3.exe", dir) {}
     ~Engine()
     {
-        if (!m_started)
+        if (!m_process.Started())
             return;
         if (HWND w = TovClient::FindEngine())
             PostMessageA(w, WM_CLOSE, 0, 0);
-        TovClient::PumpUntil([&] { return WaitForSingleObject(m_info.hProcess, 0) == WAIT_OBJECT_0; }, kWait);
-        if (WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT) {
-            TerminateProcess(m_info.hProcess, 99);
-            WaitForSingleObject(m_info.hProcess, 10000);
-        }
-        CloseHandle(m_info.hThread);
-        CloseHandle(m_info.hProcess);
+        DWORD code = 0;
+        m_process.Ended(code, kWait);
     }
-    bool Started() const { return m_started; }
+    bool Started() const { return m_process.Started(); }
 
 private:
-    bool m_started = false;
-    PROCESS_INFORMATION m_info = {};
+    ClientProcess m_process;
 };
 
 ClientPacket Command(uint16_t code, const std::vector<std::string>& texts)
 {
-    ClientPacket p;
-    p.code = code;
-    for (const std::string& t : texts)
-        p.records.push_back(ClientRecord::Text(t));
-    return p;
+    return MakeRequest(code, ClientAddress(), ClientAddress(), texts);
 }
 
 // The answer's name: "RPL" for a reply, else the error's family and number.
