@@ -356,6 +356,12 @@ TEST_F(CWEXAObjTest, SetOperationsListRemoveAndMoveTips)
     EXPECT_EQ(WEXA_ERR_NOTIP, obj.PutTipToFukuro(db, box, withBad));
     EXPECT_EQ(WEXA_ERR_NOTIP, obj.RemoveTipFromFukuro(db, box, withBad));
     EXPECT_EQ(WEXA_ERR_NOTIP, obj.RemoveTip(db, box, withBad));
+    // A tip of the database that the container does not list can be put in, not taken out.
+    CSelectTips justC;
+    justC.Add(c);
+    EXPECT_EQ(WEXA_ERR_NOTIP, obj.RemoveTipFromFukuro(db, box, justC));
+    EXPECT_EQ(WEXA_ERR_NOTIP, obj.RemoveTip(db, box, justC));
+    EXPECT_EQ(WEXA_OK, obj.GetTip(db, kPlans, c));
     obj.GetFukuroSize(db, box, &size);
     EXPECT_EQ(2, size);
 
@@ -372,6 +378,14 @@ TEST_F(CWEXAObjTest, SetOperationsListRemoveAndMoveTips)
     ASSERT_EQ(2, list.GetCount());
     EXPECT_EQ(c, list.GetAt(1));
     EXPECT_EQ(WEXA_OK, obj.FukuroClose(db, box));
+
+    // Every set operation wants the container open with the lock.
+    ASSERT_EQ(WEXA_OK, obj.FukuroOpen(db, box));
+    EXPECT_EQ(WEXA_ERR_NOTLOCKED, obj.PutTipToFukuro(db, box, justC));
+    EXPECT_EQ(WEXA_ERR_NOTLOCKED, obj.RemoveTipFromFukuro(db, box, justC));
+    EXPECT_EQ(WEXA_ERR_NOTLOCKED, obj.RemoveTip(db, box, justC));
+    EXPECT_EQ(WEXA_OK, obj.FukuroClose(db, box));
+    EXPECT_EQ(WEXA_ERR_NOTOPEN, obj.PutTipToFukuro(db, box, justC));
 
     EXPECT_EQ(WEXA_OK, obj.FukuroDelete(db, box));
     EXPECT_EQ(WEXA_ERR_NOFUKURO, obj.FukuroDelete(db, box));

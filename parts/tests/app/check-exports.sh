@@ -25,6 +25,12 @@ for n in MsgId m_pDllComVEMOPartsApp m_pDllComPartsComObj mDllComMsgBoxState \
          mDllComMsgBoxStyle m_DllComsecret m_DllHolidayFgTbl m_HolidayDBid nMemorialAry; do
   expect "$n"
 done
+# Nothing else by a plain name: every other function keeps its C++ name.
+plain=$(grep -v '^_Z' <<<"$names" | LC_ALL=C sort | tr '\n' ' ')
+want='GetVersionInfo MsgId mDllComMsgBoxState mDllComMsgBoxStyle m_DllComsecret m_DllHolidayFgTbl m_HolidayDBid m_pDllComPartsComObj m_pDllComVEMOPartsApp nMemorialAry '
+if [ "$plain" != "$want" ]; then
+  echo "plain-named exports: $plain"; failed=1
+fi
 # The default-colour table is each module's own.
 refuse PimColorDefaults
 # Free functions keep their C++ names.
