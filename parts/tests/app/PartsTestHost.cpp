@@ -5,52 +5,36 @@
 
 #include <cstdio>
 
-#include "CWinApp.h"
 #include "PartsDll.h"
+#include "TempProfileHost.h"
 
 namespace {
 
-char profilePath[MAX_PATH];
-
-class CPartsTestHost : public CWinApp {
-public:
-    CPartsTestHost() : CWinApp("PartsTestHost")
-    {
-        char temp[MAX_PATH];
-        GetTempPathA(sizeof temp, temp);
-        std::snprintf(profilePath, sizeof profilePath, "%sparts_host_%lu.ini", temp,
-                      GetCurrentProcessId());
-        DeleteFileA(profilePath);
-        m_pszProfileName = profilePath;
-    }
-    ~CPartsTestHost() override { DeleteFileA(profilePath); }
-};
-
-CPartsTestHost theHost;
+CTempProfileHost theHost("PartsTestHost", "parts_host");
 
 }  // namespace
 
 const char* HostProfilePath()
 {
-    return profilePath;
+    return theHost.ProfilePath();
 }
 
 void ClearHostProfile()
 {
-    WritePrivateProfileStringA("Main", nullptr, nullptr, profilePath);
-    WritePrivateProfileStringA("CommProp", nullptr, nullptr, profilePath);
+    WritePrivateProfileStringA("Main", nullptr, nullptr, HostProfilePath());
+    WritePrivateProfileStringA("CommProp", nullptr, nullptr, HostProfilePath());
 }
 
 std::string ReadHostProfile(const char* section, const char* key)
 {
     char value[256];
-    GetPrivateProfileStringA(section, key, "<none>", value, sizeof value, profilePath);
+    GetPrivateProfileStringA(section, key, "<none>", value, sizeof value, HostProfilePath());
     return value;
 }
 
 void WriteHostProfile(const char* section, const char* key, const char* value)
 {
-    WritePrivateProfileStringA(section, key, value, profilePath);
+    WritePrivateProfileStringA(section, key, value, HostProfilePath());
 }
 
 int FirstInitPartsDLL()

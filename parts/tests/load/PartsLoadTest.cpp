@@ -4,30 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "CArray.h"
-#include "CWinApp.h"
 #include "PIMDColor.h"
+#include "TempProfileHost.h"
 
 namespace {
 
-char profilePath[MAX_PATH];
-
-class CLoadTestHost : public CWinApp {
-public:
-    CLoadTestHost() : CWinApp("PartsLoadHost")
-    {
-        char temp[MAX_PATH];
-        GetTempPathA(sizeof temp, temp);
-        std::snprintf(profilePath, sizeof profilePath, "%sparts_load_%lu.ini", temp,
-                      GetCurrentProcessId());
-        m_pszProfileName = profilePath;
-    }
-    ~CLoadTestHost() override { DeleteFileA(profilePath); }
-};
-
-CLoadTestHost theHost;
+CTempProfileHost theHost("PartsLoadHost", "parts_load");
 
 struct Parts {
     HMODULE module = nullptr;
