@@ -32,7 +32,7 @@ function(_tov_gtest name)
     set(A_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
-                       ENVIRONMENT "TOV_BUILD_DIR=${CMAKE_BINARY_DIR};TOV_BIN_DIR=${TOV_BIN_DIR}")
+                       ENVIRONMENT "TOV_BUILD_DIR=${CMAKE_BINARY_DIR};TOV_BIN_DIR=${TOV_BIN_DIR};TOV_WINE_DETACHED_OUTPUT=1")
   if(A_RESOURCE_LOCK)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${A_RESOURCE_LOCK})
   endif()

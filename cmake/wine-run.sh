@@ -6,4 +6,26 @@
 export WINEPREFIX WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-winemenubuilder.exe=d;mscoree=d;mshtml=d}
 # Set only for Wine: the shell itself may have no Japanese locale installed.
-exec env LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 wine "$@"
+run=(env LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 wine "$@")
+if [ -z "${TOV_WINE_DETACHED_OUTPUT:-}" ]; then
+    exec "${run[@]}"
+fi
+
+# Under ctest: a Wine program may start the wineserver, the services and the desktop process,
+# which take over its standard output and error and outlive it; ctest would wait for them to
+# let go of the test's pipe (tens of seconds, until they end). The program writes to a file
+# instead, which is passed on as it grows and to its end once the program has ended.
+out=$(mktemp "${TMPDIR:-/tmp}/tov-wine-run.XXXXXX")
+"${run[@]}" >"$out" 2>&1 &
+pid=$!
+trap 'kill "$pid" 2>/dev/null' TERM INT HUP
+tail -s 0.1 -n +1 -f --pid="$pid" "$out"
+wait "$pid"
+status=$?
+rm -f "$out"
+trap - TERM INT HUP
+# A program ended by a signal is reported as ended by that signal.
+if [ "$status" -gt 128 ] && [ "$status" -lt 160 ]; then
+    kill -s "$((status - 128))" "$$"
+fi
+exit "$status"
