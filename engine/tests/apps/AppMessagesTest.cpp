@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "EngineHarness.h"
 #include "PEAppRep.h"
 #include "PECmdRep.h"
@@ -149,6 +154,55 @@ TEST_F(Apps, EngineCloseTellsConnectedApplications)
     EXPECT_EQ(t[0].lParam, 0);
     // The window value can connect again.
     EXPECT_EQ(e.Connect(kA), 1u);
+}
+
+// Every handler's own line on channel 2, and the refusals on channel 1, as whole lines.
+TEST_F(Apps, WhatTheHandlersWriteAndWhere)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        std::vector<std::pair<int, std::string>> lines;  // channel, line
+    };
+    const Case cases[] = {
+        {"INITIATE", [&] { e.Connect(kA); }, {{2, "[OnPimdeConnect](wWnd = 10100)"}}},
+        {"INITIATE again", [&] { e.Connect(kA); },
+         {{2, "[OnPimdeConnect](wWnd = 10100)"}, {1, "接続準備に失敗した。(hWnd = 10100)"}}},
+        {"REQUEST before INITIATE", [&] { e.Request(kB, Packet(CODE_NOR)); },
+         {{2, "[OnPimdeRequest](wWnd = 20200)"}, {1, "アプリを作るのに失敗した。(hWnd = 20200)"}}},
+        {"REQUEST without a mapping", [&] { OnPimdeRequest(e.Msg().request, kA, 3); },
+         {{1, "共有メモリへのハンドルが腐っています。"}}},
+        {"REQUEST whose image claims more than its mapping holds",
+         [&] {
+             std::vector<unsigned char> image = Packet(CODE_SYN, {}, {}, {"abc"}).Encode();
+             image[44 + 4] = 0x7F;
+             e.RequestImage(kA, image, 4);
+         },
+         {{1, "共有メモリへのポインタが取得できない。"}}},
+        {"REQUEST", [&] { e.Request(kA, Packet(CODE_DCG, ClientAddress(KIND_H, 0))); },
+         {{1, "Script Received: from <65792>"}}},
+        {"ACK", [&] { e.Ack(kA); }, {{2, "[OnPimdeAck](wWnd = 10100)"}}},
+        {"NAK", [&] { e.Nak(kB); }, {{2, "[OnPimdeNak](wWnd = 20200)"}}},
+        {"TERMINATE failed", [&] { e.Terminate(kA, 0x20000); },
+         {{2, "[OnPimdeTerminate](wWnd = 10100)"}, {1, "Terminate に失敗。"}}},
+        {"TERMINATE of a wrong kind", [&] { e.Terminate(kA, 0x30000); },
+         {{1, "変な Terminate メッセージが来た。"}}},
+        {"the last application leaves", [&] { e.Terminate(kA); },
+         {{2, "アプリがいなくなったのでエンジンを自動終了します。"}}},
+    };
+    for (const Case& c : cases) {
+        PETraceCapture capture;
+        c.call();
+        for (const auto& line : c.lines) {
+            const std::string& text = capture.Text(line.first);
+            const std::string end = line.first == 1 ? "\n\r" : "\n";
+            const size_t at = text.find(line.second + end);
+            ASSERT_NE(at, std::string::npos) << c.what << ": " << line.second;
+            // Right after the line start or its source's bracketed prefix ("[Global]").
+            EXPECT_TRUE(at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r' || text[at - 1] == ']')
+                << c.what << ": " << line.second;
+        }
+    }
 }
 
 TEST_F(Apps, InfoQueries)

@@ -17,10 +17,13 @@ public:
         g_told.push_back(number);
         for (uint32_t id : removeWhenTold)
             TheTimeoutTable().Remove(id);
+        if (addWhenTold)
+            TheTimeoutTable().Add(GetID(), addWhenTold);
         return PEPacket();
     }
     uint32_t number;
     std::vector<uint32_t> removeWhenTold;
+    uint32_t addWhenTold = 0;  // ticks of an entry made anew when told
 };
 
 class Timeouts : public ::testing::Test {
@@ -62,13 +65,23 @@ TEST_F(Timeouts, EntriesExpiringTogetherAreToldInTableOrderEvenWhenOneRemovesAno
     Waiter* b = Make(2);
     Waiter* c = Make(3);
     Waiter* d = Make(4);
+    Waiter* f = Make(5);
     TheTimeoutTable().Add(a->GetID(), 1);
     const uint32_t idB = TheTimeoutTable().Add(b->GetID(), 5);
     TheTimeoutTable().Add(c->GetID(), 1);
     TheTimeoutTable().Add(d->GetID(), 1);
+    const uint32_t idF = TheTimeoutTable().Add(f->GetID(), 1);
     c->removeWhenTold = {idB};  // an entry before it in the table goes meanwhile
+    a->removeWhenTold = {idF};  // a later one that ran out in the same tick goes untold
+    a->addWhenTold = 1;         // an entry made meanwhile is not aged in this tick
     Ticks(1);
     EXPECT_EQ(g_told, std::vector<uint32_t>({1, 3, 4}));
+    ASSERT_EQ(TheTimeoutTable().GetCount(), 1);
+    EXPECT_EQ(TheTimeoutTable().GetEntry(0).identifier, a->GetID());
+    EXPECT_EQ(TheTimeoutTable().GetEntry(0).ticks, 1u);
+    a->addWhenTold = 0;
+    Ticks(1);
+    EXPECT_EQ(g_told, std::vector<uint32_t>({1, 3, 4, 1}));
     EXPECT_EQ(TheTimeoutTable().GetCount(), 0);
 }
 
@@ -114,8 +127,10 @@ TEST_F(Timeouts, CloseWithNothingLeftDestroysTheWindowAtTheNextTick)
     OnEngineClose(0x0010, 0, 0);
     EXPECT_EQ(ShutdownCountdown, 3);
     EXPECT_TRUE(e.platform.destroyed.empty());
+    PETraceCapture capture;
     Ticks(1);
     EXPECT_EQ(e.platform.destroyed, std::vector<PEWindow>({EngineHarness::kEngine}));
+    EXPECT_NE(capture.Text(1).find("オブジェクトが全て消滅したのでエンジンを終了する。\n\r"), std::string::npos);
 }
 
 TEST_F(Timeouts, CloseWithLingeringObjectsCountsDownThenForces)
@@ -138,9 +153,11 @@ TEST_F(Timeouts, CloseWithLingeringObjectsCountsDownThenForces)
     EXPECT_TRUE(e.platform.destroyed.empty());
     EXPECT_TRUE(g_told.empty());  // no time-out fires while shutting down
     const std::string& log = capture.Text(1);
-    EXPECT_NE(log.find("残り<2>秒"), std::string::npos);
-    EXPECT_NE(log.find("残り<1>秒"), std::string::npos);
+    EXPECT_NE(log.find("オブジェクトが消えるのを待つ。残り<2>秒\n\r"), std::string::npos);
+    EXPECT_NE(log.find("オブジェクトが消えるのを待つ。残り<1>秒\n\r"), std::string::npos);
     Ticks(1);
+    EXPECT_NE(log.find("オブジェクトが消えない。オブジェクトを強制削除してエンジンを終了する。\n\r"),
+              std::string::npos);
     EXPECT_EQ(e.platform.destroyed.size(), 1u);
     EXPECT_TRUE(PERegistry::IsEmpty());
     // A second WM_CLOSE during a countdown starts it again.
