@@ -16,12 +16,21 @@ fi
 # let go of the test's pipe (tens of seconds, until they end). The program writes to a file
 # instead, which is passed on as it grows and to its end once the program has ended.
 out=$(mktemp "${TMPDIR:-/tmp}/tov-wine-run.XXXXXX")
-"${run[@]}" >"$out" 2>&1 &
-pid=$!
 trap 'kill "$pid" 2>/dev/null' TERM INT HUP
-tail -s 0.1 -n +1 -f --pid="$pid" "$out"
-wait "$pid"
-status=$?
+for attempt in 1 2; do
+    "${run[@]}" >"$out" 2>&1 &
+    pid=$!
+    tail -s 0.1 -n +1 -f --pid="$pid" "$out"
+    wait "$pid"
+    status=$?
+    # Now and then the Wine loader itself dies by a signal under load, before the program has
+    # run at all: that start is made once more. A program that wrote anything is never rerun.
+    if [ "$attempt" -eq 1 ] && [ "$status" -gt 128 ] && [ ! -s "$out" ]; then
+        echo "wine-run: Wine ended by signal $((status - 128)) before $1 started; starting it again" >&2
+        continue
+    fi
+    break
+done
 rm -f "$out"
 trap - TERM INT HUP
 # A program ended by a signal is reported as ended by that signal.
