@@ -22,48 +22,6 @@ namespace {
 
 const DWORD kWait = 15000;
 
-std::string BinDir()
-{
-    char path[MAX_PATH];
-    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string dir(path, n);
-    return dir.substr(0, dir.find_last_of("\\/") + 1);
-}
-
-class Process {
-public:
-    explicit Process(const std::string& program)
-    {
-        std::vector<char> line(program.begin(), program.end());
-        line.push_back(0);
-        STARTUPINFOA si = {};
-        si.cb = sizeof si;
-        m_started = CreateProcessA((BinDir() + program).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                   BinDir().c_str(), &si, &m_info) != 0;
-    }
-    ~Process()
-    {
-        if (!m_started)
-            return;
-        if (WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT) {
-            TerminateProcess(m_info.hProcess, 99);
-            WaitForSingleObject(m_info.hProcess, 10000);
-        }
-        CloseHandle(m_info.hThread);
-        CloseHandle(m_info.hProcess);
-    }
-    bool Started() const { return m_started; }
-    bool Ended(DWORD& code) const
-    {
-        RawClient::PumpUntil([&] { return WaitForSingleObject(m_info.hProcess, 0) == WAIT_OBJECT_0; }, kWait);
-        return WaitForSingleObject(m_info.hProcess, 0) == WAIT_OBJECT_0 && GetExitCodeProcess(m_info.hProcess, &code);
-    }
-
-private:
-    bool m_started = false;
-    PROCESS_INFORMATION m_info = {};
-};
-
 // Medium1 LOOP and Medium2 TCP of section "Medium" while it lives.
 class MediumSettings {
 public:
@@ -96,13 +54,13 @@ private:
 class RawProcess : public ::testing::Test {
 protected:
     std::unique_ptr<MediumSettings> settings;
-    std::unique_ptr<Process> engine;
+    std::unique_ptr<tovclient::ClientProcess> engine;
 
     void SetUp() override
     {
         ASSERT_EQ(FindWindowA("TOVEngineWClass", "TOVEngine"), nullptr) << "an engine is already running";
         settings.reset(new MediumSettings);
-        engine.reset(new Process("tov3.exe"));
+        engine.reset(new tovclient::ClientProcess(tovclient::ProgramFolder() + "tov3.exe", "tov3.exe"));
         ASSERT_TRUE(engine->Started());
         ASSERT_TRUE(RawClient::PumpUntil([] { return FindWindowA("TOVEngineWClass", "TOVEngine") != nullptr; },
                                          kWait));
@@ -112,14 +70,14 @@ protected:
         if (HWND w = FindWindowA("TOVEngineWClass", "TOVEngine"))
             PostMessageA(w, WM_CLOSE, 0, 0);
         DWORD code = 0;
-        engine->Ended(code);
+        engine->Ended(code, kWait);
         engine.reset();
         settings.reset();
     }
     void ExpectEngineEnds()
     {
         DWORD code = 1;
-        ASSERT_TRUE(engine->Ended(code)) << "the engine did not close itself";
+        ASSERT_TRUE(engine->Ended(code, kWait)) << "the engine did not close itself";
         EXPECT_EQ(code, 0u);
     }
     static void Expect(const Answer& a, int command, int status, int peer = -1)
