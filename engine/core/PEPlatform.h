@@ -52,8 +52,10 @@ public:
     virtual bool Destroy(PEWindow window) = 0;
 
     // Named page-file mappings: Open maps an existing one read-only; Create makes a new one
-    // of at least size bytes, writable. Both fill view and return true on success; a failed
-    // call leaves view empty. Close unmaps and closes, and empties view (safe to repeat).
+    // of at least size bytes, writable. Both fill view and return true when they have the
+    // mapping; view.data stays null when no view of it could be mapped (the mapping is open
+    // all the same: Close it). A failed call leaves view empty. Close unmaps and closes, and
+    // empties view (safe to repeat).
     virtual bool OpenMapping(const char* name, PEMappingView& view) = 0;
     virtual bool CreateMapping(const char* name, uint32_t size, PEMappingView& view) = 0;
     virtual void CloseMapping(PEMappingView& view) = 0;

@@ -61,8 +61,8 @@ bool PEWinPlatform::OpenMapping(const char* name, PEMappingView& view)
         return false;
     void* data = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
     if (!data) {
-        CloseHandle(mapping);
-        return false;
+        view.mapping = reinterpret_cast<uintptr_t>(mapping);  // open, without a view
+        return true;
     }
     return Keep(view, mapping, data);
 }
@@ -72,14 +72,24 @@ bool PEWinPlatform::CreateMapping(const char* name, uint32_t size, PEMappingView
     view = PEMappingView();
     HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                         size, name);
+    bool existed = mapping && GetLastError() == ERROR_ALREADY_EXISTS;
+    if (existed) {
+        // The name is in use: let go of it and ask once more; while the other side still
+        // holds it, this is the same mapping again.
+        CloseHandle(mapping);
+        mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, name);
+        existed = mapping && GetLastError() == ERROR_ALREADY_EXISTS;
+    }
     if (!mapping)
         return false;
-    const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
     void* data = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0);
+    if (!data) {
+        view.mapping = reinterpret_cast<uintptr_t>(mapping);  // open, without a view
+        return true;
+    }
     // A mapping of that name left over from before may be smaller than asked for.
-    if (!data || (existed && RegionSize(data) < size)) {
-        if (data)
-            UnmapViewOfFile(data);
+    if (existed && RegionSize(data) < size) {
+        UnmapViewOfFile(data);
         CloseHandle(mapping);
         return false;
     }

@@ -102,6 +102,7 @@ TEST_F(Apps, RequestMappingProblems)
     e.platform.refuseView = true;
     EXPECT_EQ(e.Request(kA, Packet(CODE_NOR), 10).answer, 2);
     e.platform.refuseView = false;
+    EXPECT_TRUE(e.platform.open.empty());
     // An image whose record claims more than the mapping holds: refused like an unreadable
     // mapping, and nothing of the mapping stays open.
     std::vector<unsigned char> image = Packet(CODE_SYN, {}, {}, {"abc"}).Encode();
@@ -172,6 +173,13 @@ TEST_F(Apps, WhatTheHandlersWriteAndWhere)
          {{2, "[OnPimdeRequest](wWnd = 20200)"}, {1, "アプリを作るのに失敗した。(hWnd = 20200)"}}},
         {"REQUEST without a mapping", [&] { OnPimdeRequest(e.Msg().request, kA, 3); },
          {{1, "共有メモリへのハンドルが腐っています。"}}},
+        {"REQUEST whose view cannot be mapped",
+         [&] {
+             e.platform.refuseView = true;
+             e.Request(kA, Packet(CODE_NOR));
+             e.platform.refuseView = false;
+         },
+         {{1, "共有メモリへのポインタが取得できない。"}}},
         {"REQUEST whose image claims more than its mapping holds",
          [&] {
              std::vector<unsigned char> image = Packet(CODE_SYN, {}, {}, {"abc"}).Encode();

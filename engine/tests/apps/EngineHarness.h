@@ -107,13 +107,13 @@ public:
 private:
     bool Bind(const char* name, const std::shared_ptr<Mapping>& m, PEMappingView& view)
     {
-        if (refuseView)
-            return false;
         ++m->handles;
-        view.data = m->bytes.data();
-        view.size = static_cast<uint32_t>(m->bytes.size());
         view.mapping = nextHandle++;
         open[view.mapping] = name;
+        if (refuseView)
+            return true;  // the mapping without a view of it
+        view.data = m->bytes.data();
+        view.size = static_cast<uint32_t>(m->bytes.size());
         return true;
     }
 };

@@ -156,16 +156,30 @@ TEST_F(Queues, PacketsWithoutOwnerAreNeverDuplicates)
 
 TEST_F(Queues, AFailedDeliveryIsNeverKept)
 {
-    e.platform.deadWindows.insert(kApp);
     _tov2appqueue q(MakeIDa(PENumber(kApp), 0));
     q.NotifyConnect();
-    _packetentry* entry = Entry(0x0001, 1);
-    EXPECT_EQ(q.Put(entry).Get(), 1);
-    delete entry;  // the caller's, as after every refused Put
-    EXPECT_EQ(q.GetStatus(), _packetqueue::READY);
-    EXPECT_EQ(q.GetInFlight(), nullptr);
-    EXPECT_TRUE(e.platform.open.empty());
-    EXPECT_EQ(Packets(), 0);
+    struct Case { const char* what; bool deadWindow; bool noView; std::string line; };
+    const Case cases[] = {
+        {"window gone", true, false,
+         "[_packetentry]実行結果を返すアプリがありません hWnd = <" + std::to_string(kApp) + ">\n\r"},
+        {"no view of the mapping", false, true, "[_packetentry]共有メモリへのポインタを取得出来ませんでした\n\r"},
+    };
+    for (const Case& c : cases) {
+        if (c.deadWindow)
+            e.platform.deadWindows.insert(kApp);
+        e.platform.refuseView = c.noView;
+        PETraceCapture capture;
+        _packetentry* entry = Entry(0x0001, 1);
+        EXPECT_EQ(q.Put(entry).Get(), 1) << c.what;
+        delete entry;  // the caller's, as after every refused Put
+        EXPECT_NE(capture.Text(1).find(c.line), std::string::npos) << c.what;
+        EXPECT_EQ(q.GetStatus(), _packetqueue::READY) << c.what;
+        EXPECT_EQ(q.GetInFlight(), nullptr) << c.what;
+        EXPECT_TRUE(e.platform.open.empty()) << c.what;  // the mapping closed again
+        EXPECT_EQ(Packets(), 0) << c.what;
+        e.platform.deadWindows.clear();
+        e.platform.refuseView = false;
+    }
     // A Cancel that cannot be delivered while the queue waits for a response.
     e.platform.deadWindows.clear();
     q.Put(Entry(0x0101, 2));
