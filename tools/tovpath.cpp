@@ -13,10 +13,17 @@
 //                                       path for SECONDS each; prints KiB/s of each
 //   tovpath sink NAME IDFILE SECONDS    registers server NAME and takes every delivery for
 //                                       SECONDS, answering the SYN and ASY ones
+//   tovpath floor-recv PORT             the floor's receiving end: takes frames on PORT
+//   tovpath floor-send PORT SECONDS     the floor: the same payloads, framed, over TCP with no
+//                                       engine; prints KiB/s of each size
+#include <winsock2.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "TovClient.h"
 
@@ -176,6 +183,8 @@ int Far(const char* medium, const char* host, const char* port, unsigned server)
     return c.Terminate(kWait) == 0x10000 ? 0 : 8;
 }
 
+// NORs of each size to the server, then one SYN behind them: its reply comes once every NOR
+// before it has reached the server, so the time covers the whole way.
 int Bench(const char* medium, const char* host, const char* port, unsigned server, int seconds)
 {
     TovClient c;
@@ -187,20 +196,140 @@ int Bench(const char* medium, const char* host, const char* port, unsigned serve
     for (size_t size : {size_t(1024), size_t(16384)}) {
         ClientPacket nor = Make(CODE_NOR, path, ClientAddress(KIND_D, server));
         nor.records.push_back(ClientRecord::Text(std::string(size, 'b')));
+        ClientPacket syn = Make(CODE_SYN, path, ClientAddress(KIND_D, server));
+        syn.records.push_back(ClientRecord::Text("end"));
         const DWORD start = GetTickCount();
         unsigned long long bytes = 0;
         while (GetTickCount() - start < static_cast<DWORD>(seconds) * 1000) {
-            if (c.Request(nor, g_tag++, kWait) != TovClient::ANSWER_ACK)
-                return Fail("NOR not taken"), 4;
-            bytes += size;
+            for (int i = 0; i < 64; ++i) {
+                if (c.Request(nor, g_tag++, kWait) != TovClient::ANSWER_ACK)
+                    return Fail("NOR not taken"), 4;
+                bytes += size;
+            }
         }
+        // The NORs still on their way go first: a long wait, still bounded.
+        ClientPacket answer;
+        if (c.Request(syn, g_tag++, kWait) != TovClient::ANSWER_ACK || !c.Receive(answer, 180000) ||
+            answer.code != CODE_RPL)
+            return Fail("SYN behind the NORs"), 4;
         const double elapsed = (GetTickCount() - start) / 1000.0;
-        std::printf("engine %zu %.1f\n", size, bytes / 1024.0 / (elapsed > 0 ? elapsed : 1));
+        std::printf("engine %u %.1f\n", static_cast<unsigned>(size), bytes / 1024.0 / (elapsed > 0 ? elapsed : 1));
         std::fflush(stdout);
     }
     Close(c, path, peer);
     Remove(c, peer);
     return c.Terminate(kWait) == 0x10000 ? 0 : 8;
+}
+
+// The floor: the same payloads in the same framing over a TCP connection on the loopback
+// address, between two programs with nothing else in the way.
+bool SendAll(SOCKET s, const char* data, size_t n)
+{
+    while (n > 0) {
+        const int k = send(s, data, static_cast<int>(n > 65536 ? 65536 : n), 0);
+        if (k <= 0)
+            return false;
+        data += k;
+        n -= static_cast<size_t>(k);
+    }
+    return true;
+}
+
+bool RecvAll(SOCKET s, char* data, size_t n)
+{
+    while (n > 0) {
+        const int k = recv(s, data, static_cast<int>(n > 65536 ? 65536 : n), 0);
+        if (k <= 0)
+            return false;
+        data += k;
+        n -= static_cast<size_t>(k);
+    }
+    return true;
+}
+
+int FloorRecv(int port)
+{
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    SOCKET l = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in at = {};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(static_cast<u_short>(port));
+    if (bind(l, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || listen(l, 1) != 0)
+        return 2;
+    SOCKET s = accept(l, nullptr, nullptr);
+    std::vector<char> frame;
+    for (;;) {
+        unsigned char head[4];
+        if (!RecvAll(s, reinterpret_cast<char*>(head), 4))
+            break;
+        const uint32_t n = (uint32_t(head[0]) << 24) | (uint32_t(head[1]) << 16) | (uint32_t(head[2]) << 8) | head[3];
+        if (n == 0) {   // the end of a run: answered with one byte
+            if (!SendAll(s, "k", 1))
+                break;
+            continue;
+        }
+        if (n > 16 * 1024 * 1024)
+            break;
+        frame.resize(n);
+        if (!RecvAll(s, frame.data(), n))
+            break;
+    }
+    closesocket(s);
+    closesocket(l);
+    return 0;
+}
+
+int FloorSend(int port, int seconds)
+{
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    BOOL noDelay = TRUE;
+    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<u_short>(port));
+    bool connected = false;
+    for (int i = 0; i < 100 && !connected; ++i) {
+        connected = connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+        if (!connected) {
+            closesocket(s);
+            Sleep(100);
+            s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+            setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
+        }
+    }
+    if (!connected)
+        return 2;
+    for (size_t size : {size_t(1024), size_t(16384)}) {
+        // The line frame of a NOR of that payload: its header and one record around it.
+        const size_t frameSize = size + 64;
+        std::vector<char> frame(4 + frameSize, 'b');
+        frame[0] = static_cast<char>(frameSize >> 24);
+        frame[1] = static_cast<char>(frameSize >> 16);
+        frame[2] = static_cast<char>(frameSize >> 8);
+        frame[3] = static_cast<char>(frameSize);
+        const DWORD start = GetTickCount();
+        unsigned long long bytes = 0;
+        while (GetTickCount() - start < static_cast<DWORD>(seconds) * 1000) {
+            for (int i = 0; i < 64; ++i) {
+                if (!SendAll(s, frame.data(), frame.size()))
+                    return 3;
+                bytes += size;
+            }
+        }
+        char end[4] = {0, 0, 0, 0}, k = 0;
+        if (!SendAll(s, end, 4) || !RecvAll(s, &k, 1))
+            return 3;
+        const double elapsed = (GetTickCount() - start) / 1000.0;
+        std::printf("floor %u %.1f\n", static_cast<unsigned>(size), bytes / 1024.0 / (elapsed > 0 ? elapsed : 1));
+        std::fflush(stdout);
+    }
+    closesocket(s);
+    return 0;
 }
 
 int Sink(const char* name, const char* idFile, int seconds)
@@ -225,8 +354,11 @@ int Sink(const char* name, const char* idFile, int seconds)
             continue;
         ++taken;
         if (in.code == CODE_SYN || in.code == CODE_ASY) {
+            const std::string text = in.records.empty() ? std::string() : in.records[0].payload;
             ClientPacket rpl = Make(CODE_RPL, in.code == CODE_ASY ? in.addr[0] : ClientAddress());
-            rpl.records.push_back(ClientRecord::Text("re"));
+            rpl.records.push_back(ClientRecord::Text("re: " + text));
+            if (in.code == CODE_ASY)
+                c.Request(Make(CODE_ACK, in.addr[0]), g_tag++, kWait);
             c.Request(rpl, g_tag++, kWait);
         }
     }
@@ -245,6 +377,10 @@ int main(int argc, char** argv)
     if (argc >= 7 && !std::strcmp(argv[1], "bench"))
         return Bench(argv[2], argv[3], argv[4], static_cast<unsigned>(std::strtoul(argv[5], nullptr, 0)),
                      std::atoi(argv[6]));
+    if (argc >= 3 && !std::strcmp(argv[1], "floor-recv"))
+        return FloorRecv(std::atoi(argv[2]));
+    if (argc >= 4 && !std::strcmp(argv[1], "floor-send"))
+        return FloorSend(std::atoi(argv[2]), std::atoi(argv[3]));
     if (argc >= 5 && !std::strcmp(argv[1], "sink"))
         return Sink(argv[2], argv[3], std::atoi(argv[4]));
     std::fprintf(stderr, "usage: tovpath loop SERVER | far MEDIUM HOST PORT SERVER | "
