@@ -222,11 +222,11 @@ TEST_F(CmaLineTest, BothDriversLoadWithTheirTestExports)
 }
 
 // One step of an event-order case and the result it must give.
-enum Op { Listen, Open, Accept, SendN, Close, Stop, Release, TakeN, Bits, Clear, Ports };
+enum Op { Listen, Open, Accept, SendN, Close, Stop, Release, TakeN, Bits, Clear, Ports, WaitN };
 struct Step {
     Op op;
     int peer;
-    int arg;        // Accept: the new number; SendN: bytes
+    int arg;        // Accept: the new number; SendN: bytes; WaitN: events taken in so far
     long expected;  // the call's result; TakeN: bytes taken (-1 none); Bits: error bits
 };
 
@@ -273,6 +273,10 @@ protected:
             case Bits: got = static_cast<long>(Ctrl32(d, s.peer, CMA_CTRL_ERROR_BITS)); break;
             case Clear: got = d.ctrl(s.peer, CMA_CTRL_CLEAR_ERROR, &got); break;
             case Ports: got = d.ports(); break;
+            case WaitN:   // a driver thread's events (TCP) come when they come: bounded wait
+                Pump(0, static_cast<size_t>(s.arg));
+                got = m_events.size() >= static_cast<size_t>(s.arg) ? 0 : -1;
+                break;
             }
             EXPECT_EQ(got, s.expected);
         }
@@ -446,14 +450,14 @@ int FreePort()
 
 const OrderCase kTcpOrders[] = {
     {"FrameCrossesThenBothEndsClose", "", "",
-     {{Listen, 1, 0, 0}, {Open, 2, 0, 0}, {Accept, 1, 3, 0}, {SendN, 2, 100, 100},
+     {{Listen, 1, 0, 0}, {Open, 2, 0, 0}, {Accept, 1, 3, 0}, {WaitN, 0, 2, 0}, {SendN, 2, 100, 100},
       {TakeN, 3, 0, 100}, {SendN, 3, 70000, 70000}, {TakeN, 2, 0, 70000}, {Close, 2, 0, 0},
       {Close, 1, 0, 0}},
      "1:CALLED 1:CLOSE 2:OPEN 2:TRANSMIT 2:RECEIVE 2:CLOSE 3:RECEIVE 3:TRANSMIT 3:CLOSE"},
     {"OpenWithNoOneListeningFailsAsError", "", "",
-     {{Open, 2, 0, 0}, {TakeN, 2, 0, -1}, {Bits, 2, 0, 0x0004}, {Clear, 2, 0, 0}}, "2:ERROR"},
+     {{Open, 2, 0, 0}, {WaitN, 0, 1, 0}, {Bits, 2, 0, 0x0004}, {Clear, 2, 0, 0}}, "2:ERROR"},
     {"AbortedSendReachesNoOne", "send=abort", "",
-     {{Listen, 1, 0, 0}, {Open, 2, 0, 0}, {Accept, 1, 3, 0}, {TakeN, 2, 0, -1}, {SendN, 2, 30, 30},
+     {{Listen, 1, 0, 0}, {Open, 2, 0, 0}, {Accept, 1, 3, 0}, {WaitN, 0, 2, 0}, {SendN, 2, 30, 30},
       {TakeN, 3, 0, -1}, {Close, 3, 0, 0}, {Close, 1, 0, 0}},
      "1:CALLED 1:CLOSE 2:OPEN 2:SENDABORT 2:CLOSE 3:CLOSE"},
     {"ListenerClosesWithNoCall", "", "", {{Listen, 1, 0, 0}, {Close, 1, 0, 0}}, "1:CLOSE"},

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EngineHarness.h"
+#include "EngineStartup.h"
 #include "PEAppRep.h"
 #include "PECmdRep.h"
 #include "PEConnRep.h"
@@ -720,4 +721,44 @@ TEST_F(Paths, UnknownHandlesAreRefused)
         SCOPED_TRACE(wParam);
         EXPECT_EQ(OnCmaNotify(e.Msg().cmaNotify, wParam, 0x0020), -1);
     }
+}
+
+// ---- peers from the settings ------------------------------------------------------------
+
+TEST_F(Paths, PeerLinesAreRegisteredAndListenWhenTheirFlagSaysSo)
+{
+    e.platform.Set("Peer", "Peer1", "P_21(\"one\",\"t\",\"LOOP\",\"d\",\"first\",\"\")");
+    e.platform.Set("Peer", "Peer1Listen", "true");
+    e.platform.Set("Peer", "Peer2", "P_22(\"two\",\"t\",\"LOOP\",\"d\",\"second\",\"\")");
+    e.platform.Set("Peer", "Peer3", "P_23(\"three\",\"t\",\"NOSUCH\",\"d\",\"third\",\"\")");
+    e.platform.Set("Peer", "Peer3Listen", "TRUE");
+    e.platform.Set("Peer", "Peer5", "P_25(\"five\",\"t\",\"LOOP\",\"d\",\"fifth\",\"\")");
+    e.platform.Set("Peer", "Peer5Listen", "False");
+    line.journal.clear();
+    RegisterPeers();
+    std::vector<std::string> listens;
+    for (const auto& j : line.journal)
+        if (j.compare(0, 7, "listen ") == 0)
+            listens.push_back(j);
+    ASSERT_EQ(listens.size(), 1u);
+    for (uint32_t n : {21u, 22u, 25u})
+        EXPECT_TRUE(PEPeer(MakeIDP(PENumber(n), 0), 0, CString(), CString(), CString(), CString(), CString(),
+                           CString(), MakeIDM(MakeInvalidID(), 0)).IsValid()) << n;
+    // A peer whose medium cannot be loaded is not registered, and its listen flag is not read.
+    EXPECT_FALSE(PEPeer(MakeIDP(PENumber(23u), 0), 0, CString(), CString(), CString(), CString(), CString(),
+                        CString(), MakeIDM(MakeInvalidID(), 0)).IsValid());
+    bool read3 = false;
+    for (const auto& r : e.platform.reads)
+        read3 = read3 || (r.first == "Peer" && r.second == "Peer3Listen");
+    EXPECT_FALSE(read3);
+    // The listening peer is reached from an application's DCO on a peer of the same address.
+    callPeer = Peer(kCaller, "caller", "first");
+    ClientPacket opened = Ask(kCaller, Packet(CODE_DCO, callPeer));
+    EXPECT_EQ(opened.code, CODE_RPL_OPEN) << opened.Describe();
+    EXPECT_EQ(Ask(kCaller, Packet(CODE_DCC, opened.addr[1])).code, CODE_RPL_OPEN);
+    Ask(kCaller, Packet(CODE_DCR, callPeer));
+    for (uint32_t n : {21u, 22u, 25u})
+        Ask(kServer, Packet(CODE_SHUTDOWN, ClientAddress(KIND_P, n)));
+    Pump();
+    EXPECT_EQ(PERegistry::Count(), base);
 }
