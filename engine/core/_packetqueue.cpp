@@ -637,3 +637,21 @@ PEResult _tov2connqueue::StopSending()
     Trace("cancel 成功。");
     return PEResult(0);
 }
+
+PEResult SendThroughQueue(PERep& rep, _packetqueue& queue, PEPacket packet, PEObj client)
+{
+    rep.Trace("Sendpacket:");
+    if (packet.GetCode() == 0x0C01)
+        return queue.NotifyCancel(packet);
+    _packetentry* entry = new (std::nothrow) _packetentry(packet, client);
+    if (!entry) {
+        rep.Trace("パケットエントリを作れなかった。");
+        return PEResult(1);
+    }
+    if (queue.Put(entry).Get() != 0) {
+        rep.Trace("パケットをキューに登録できなかった。");
+        delete entry;
+        return PEResult(1);
+    }
+    return PEResult(0);
+}

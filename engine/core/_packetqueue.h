@@ -153,3 +153,8 @@ protected:
 private:
     CString m_medium;
 };
+
+// A representative's Sendpacket towards its queue: a Cancel goes to NotifyCancel, anything
+// else into the queue as a new entry (freed again when the queue refuses it). The lines go on
+// the representative's own trace. 0 when the queue took it.
+PEResult SendThroughQueue(PERep& rep, _packetqueue& queue, PEPacket packet, PEObj client);
