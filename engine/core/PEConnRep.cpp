@@ -329,20 +329,7 @@ PEPacket PEConnRep::Cancel(PEPacket packet, PEObj client)
 
 PEResult PEConnRep::Sendpacket(PEPacket packet, PEObj client)
 {
-    Trace("Sendpacket:");
-    if (packet.GetCode() == 0x0C01)
-        return m_queue.NotifyCancel(packet);
-    _packetentry* entry = new (std::nothrow) _packetentry(packet, client);
-    if (!entry) {
-        Trace("パケットエントリを作れなかった。");
-        return PEResult(1);
-    }
-    if (m_queue.Put(entry).Get() != 0) {
-        Trace("パケットをキューに登録できなかった。");
-        delete entry;
-        return PEResult(1);
-    }
-    return PEResult(0);
+    return SendThroughQueue(*this, m_queue, packet, client);
 }
 
 // ---- path commands ------------------------------------------------------------------------
