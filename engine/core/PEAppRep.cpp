@@ -120,36 +120,40 @@ void PEAppRep::SetStatus(uint32_t status)
     m_appStatus = status;
 }
 
+void PEAppRep::SetLink(PEID& link, const PEHandle& to, const char* format)
+{
+    if (!Alive(to))
+        return;
+    link = to.GetTargetID();
+    Trace(format, link.ToString().GetString());
+}
+
+void PEAppRep::ClearLink(PEID& link, const char* format)
+{
+    if (!link.IsValid())
+        return;
+    Trace(format, link.ToString().GetString());
+    link = PEID();
+}
+
 void PEAppRep::SetClient(const PEHandle& client)
 {
-    if (!Alive(client))
-        return;
-    m_appClientID = client.GetTargetID();
-    Trace("SetClient : クライアント情報の登録[%s]", m_appClientID.ToString().GetString());
+    SetLink(m_appClientID, client, "SetClient : クライアント情報の登録[%s]");
 }
 
 void PEAppRep::ClearClient()
 {
-    if (!m_appClientID.IsValid())
-        return;
-    Trace("ClearClient : クライアント情報の抹消[%s]", m_appClientID.ToString().GetString());
-    m_appClientID = PEID();
+    ClearLink(m_appClientID, "ClearClient : クライアント情報の抹消[%s]");
 }
 
 void PEAppRep::SetServer(const PEHandle& server)
 {
-    if (!Alive(server))
-        return;
-    m_appServerID = server.GetTargetID();
-    Trace("SetServer : サーバ情報の登録[%s]", m_appServerID.ToString().GetString());
+    SetLink(m_appServerID, server, "SetServer : サーバ情報の登録[%s]");
 }
 
 void PEAppRep::ClearServer()
 {
-    if (!m_appServerID.IsValid())
-        return;
-    Trace("ClearServer : サーバ情報の抹消[%s]", m_appServerID.ToString().GetString());
-    m_appServerID = PEID();
+    ClearLink(m_appServerID, "ClearServer : サーバ情報の抹消[%s]");
 }
 
 PEObj PEAppRep::GetServer() const

@@ -83,6 +83,9 @@ public:
 
 private:
     PEObj Self() const;
+    // One of the application's own links, set to a live handle or cleared, with its line.
+    void SetLink(PEID& link, const PEHandle& to, const char* format);
+    void ClearLink(PEID& link, const char* format);
     PEPacket DeliveredReply(const PEResult& sent);
     void DcrAllOfApp();
     void DccAllPeers();
