@@ -8,7 +8,9 @@
 #                                     a SYN and an ASY to the far server, closes (NOTIFY), DCR.
 #   two-engines.sh BUILD_DIR bench    throughput of NOR data commands of 1 KiB and 16 KiB through
 #                                     both engines, of the same bytes over a TCP connection with
-#                                     no engine (the floor), and their ratio.
+#                                     no engine (the floor), of the same frames written in raw
+#                                     mode by a raw application on the near side (through the
+#                                     far engine only), and the ratios.
 #
 # The near engine uses the build's prefix, the far one BUILD_DIR/wineprefix-far (made when
 # missing). Every process started here is ended by its own id; each prefix's wineserver is
@@ -95,13 +97,20 @@ status=0
 if [ "$mode" = bench ]; then
     through=$(WINEPREFIX=$near "$run" ./tovpath.exe bench TCP 127.0.0.1 "$port" "$id" "$seconds") || status=$?
     echo "$through"
-    echo "$floor" "$through" | tr -d '\r' | awk '
+    # Raw mode on the near side: the same NOR frames written to the line by a raw application,
+    # through the far engine only. tovrawbench starts the near engine again (with the TCP
+    # medium) once the first one has closed itself.
+    WINEPREFIX=$near "$run" ./tovprobe.exe gone 30 >/dev/null || true
+    raw=$(WINEPREFIX=$near "$run" ./tovrawbench.exe far "$port" "$id" "$seconds") || status=$?
+    echo "$raw"
+    echo "$floor" "$through" "$raw" | tr -d '\r' | awk '
         { for (i = 1; i + 2 <= NF; i += 3) rate[$i " " $(i + 1)] = $(i + 2) }
         END {
             for (s = 0; s < 2; ++s) {
                 size = s ? 16384 : 1024
-                e = rate["engine " size]; f = rate["floor " size]
+                e = rate["engine " size]; f = rate["floor " size]; r = rate["raw " size]
                 printf "NOR %5d bytes: engine %.1f KiB/s, floor %.1f KiB/s, ratio %.2f\n", size, e, f, (f > 0 ? e / f : 0)
+                printf "NOR %5d bytes: raw mode %.1f KiB/s, floor %.1f KiB/s, ratio %.2f\n", size, r, f, (f > 0 ? r / f : 0)
             }
         }'
 else
