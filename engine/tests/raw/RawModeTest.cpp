@@ -568,6 +568,12 @@ TEST_F(RawPathStates, EventsInEveryState)
             EXPECT_EQ(answers, Answers());
         else
             EXPECT_EQ(answers, (Answers{{kApp, c.command, c.answer, peer}}));
+        // The client leaves: nothing is left beside the path itself (which a close it cannot
+        // report keeps until the engine ends).
+        if (RawClientID.IsValid())
+            EXPECT_EQ(Raw(kApp, RawTerminate), 0);
+        Pump();
+        EXPECT_LE(PERegistry::Count(), base + 1);
     }
 }
 
