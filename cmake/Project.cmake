@@ -5,7 +5,7 @@
 #   tov_portable_test(name SOURCES ... LIBS ...)
 #                                        GoogleTest exe, run under Wine in the cross build
 #                                        and natively (sanitizers) in the native build.
-#   tov_wine_test(name SOURCES ... LIBS ... [RESOURCE_LOCK lock])
+#   tov_wine_test(name SOURCES ... LIBS ... [RESOURCE_LOCK lock...])
 #                                        GoogleTest exe of the cross build only.
 #   tov_copy_runtime()                   puts the mingw C++ runtime DLLs beside the binaries.
 
@@ -20,7 +20,7 @@ function(tov_portable_library name)
 endfunction()
 
 function(_tov_gtest name)
-  cmake_parse_arguments(A "" "RESOURCE_LOCK;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest_main GTest::gmock)
   if(WIN32)
@@ -34,7 +34,7 @@ function(_tov_gtest name)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
                        ENVIRONMENT "TOV_BUILD_DIR=${CMAKE_BINARY_DIR};TOV_BIN_DIR=${TOV_BIN_DIR};TOV_WINE_DETACHED_OUTPUT=1")
   if(A_RESOURCE_LOCK)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${A_RESOURCE_LOCK})
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${A_RESOURCE_LOCK}")
   endif()
 endfunction()
 
