@@ -118,6 +118,19 @@ int CheckArguments(uint32_t appId, const char* user, const char* password,
     return VEMOPWD_OK;
 }
 
+// The user's entry, for a call that must give the user's password right; VEMOPWD_OK with
+// entry set, or the reason the call may not go on.
+int FindMatching(PasswordSet& set, uint32_t appId, const std::string& user, const char* password,
+                 Entry*& entry)
+{
+    entry = set.Find(appId, user);
+    if (!entry)
+        return VEMOPWD_USER_NOT_FOUND;
+    if (!PasswordMatches(*entry, password))
+        return VEMOPWD_WRONG_PASSWORD;
+    return VEMOPWD_OK;
+}
+
 int Register(PasswordSet& set, const char* user, const char* password, uint32_t appId)
 {
     int result = CheckArguments(appId, user, password, nullptr);
@@ -141,11 +154,10 @@ int Modify(PasswordSet& set, const char* user, const char* password, const char*
     if (result != VEMOPWD_OK)
         return result;
     try {
-        Entry* e = set.Find(appId, user);
-        if (!e)
-            return VEMOPWD_USER_NOT_FOUND;
-        if (!PasswordMatches(*e, password))
-            return VEMOPWD_WRONG_PASSWORD;
+        Entry* e = nullptr;
+        result = FindMatching(set, appId, user, password, e);
+        if (result != VEMOPWD_OK)
+            return result;
         if (e->locked)
             return VEMOPWD_LOCKED;
         std::string next(OrEmpty(newPassword));
@@ -164,11 +176,10 @@ int UnRegister(PasswordSet& set, const char* user, const char* password, uint32_
         return result;
     try {
         std::string name(user);
-        Entry* e = set.Find(appId, name);
-        if (!e)
-            return VEMOPWD_USER_NOT_FOUND;
-        if (!PasswordMatches(*e, password))
-            return VEMOPWD_WRONG_PASSWORD;
+        Entry* e = nullptr;
+        result = FindMatching(set, appId, name, password, e);
+        if (result != VEMOPWD_OK)
+            return result;
         if (e->locked)
             return VEMOPWD_LOCKED;
         set.Remove(appId, name);
@@ -193,11 +204,10 @@ int UnRegisterAll(PasswordSet& set, uint32_t appId)
     if (result != VEMOPWD_OK)
         return result;
     try {
-        Entry* e = set.Find(appId, user);
-        if (!e)
-            return VEMOPWD_USER_NOT_FOUND;
-        if (!PasswordMatches(*e, password))
-            return VEMOPWD_WRONG_PASSWORD;
+        Entry* e = nullptr;
+        result = FindMatching(set, appId, user, password, e);
+        if (result != VEMOPWD_OK)
+            return result;
         e->locked = locked;
     } catch (const std::bad_alloc&) {
         return VEMOPWD_INTERNAL;
