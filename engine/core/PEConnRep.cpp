@@ -388,6 +388,26 @@ PEPacket PEConnRep::Open(PEPacket& packet, PEObj&)
     return MakeOtherError(26);
 }
 
+// The last handle of the path goes: the medium closes it, and the command waits in status
+// waitStatus for the driver's word.
+PEPacket PEConnRep::CloseLastHandle(PEPacket& packet, uint32_t waitStatus)
+{
+    PEMedium medium = FindMedium(m_medium);
+    if (!medium.IsValid()) {
+        Trace("CMA <%s> が見つかりません。", m_medium.GetString());
+        return MakeOtherError(18);
+    }
+    Trace("close 処理");
+    if (medium.Close(GetID()) != 0) {
+        Trace("close 失敗。");
+        return MakeCmdError(21);
+    }
+    --m_openCount;
+    SetConnID(packet.GetAddr0().IfKindC());
+    SetStatus(waitStatus);
+    return PEPacket();
+}
+
 PEPacket PEConnRep::Close(PEPacket& packet, PEObj&, bool forced)
 {
     if (m_connStatus != READY) {
@@ -403,20 +423,7 @@ PEPacket PEConnRep::Close(PEPacket& packet, PEObj&, bool forced)
         --m_openCount;
         return Reply2801(GetID(), zero, zero, zero);
     }
-    PEMedium medium = FindMedium(m_medium);
-    if (!medium.IsValid()) {
-        Trace("CMA <%s> が見つかりません。", m_medium.GetString());
-        return MakeOtherError(18);
-    }
-    Trace("close 処理");
-    if (medium.Close(GetID()) != 0) {
-        Trace("close 失敗。");
-        return MakeCmdError(21);
-    }
-    --m_openCount;
-    SetConnID(packet.GetAddr0().IfKindC());
-    SetStatus(WAIT_CLOSE);
-    return PEPacket();
+    return CloseLastHandle(packet, WAIT_CLOSE);
 }
 
 PEPacket PEConnRep::ListenReply()
@@ -471,20 +478,7 @@ PEPacket PEConnRep::UnListen(PEPacket& packet, PEObj&)
         const PEID zero = MakeRouteZero(PEKindN);
         return Reply2801(m_peer, zero, zero, zero);
     }
-    PEMedium medium = FindMedium(m_medium);
-    if (!medium.IsValid()) {
-        Trace("CMA <%s> が見つかりません。", m_medium.GetString());
-        return MakeOtherError(18);
-    }
-    Trace("close 処理");
-    if (medium.Close(GetID()) != 0) {
-        Trace("close 失敗。");
-        return MakeCmdError(21);
-    }
-    --m_openCount;
-    SetConnID(packet.GetAddr0().IfKindC());
-    SetStatus(WAIT_UNLISTEN);
-    return PEPacket();
+    return CloseLastHandle(packet, WAIT_UNLISTEN);
 }
 
 PEResult PEConnRep::CheckMachineID(const PEID& required)

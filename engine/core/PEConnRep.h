@@ -105,6 +105,7 @@ private:
     PEPacket ExecuteFar(PEPacket& packet);
     PEPacket SendOrError(PEPacket& packet, PEObj& client);
     PEPacket ListenReply();
+    PEPacket CloseLastHandle(PEPacket& packet, uint32_t waitStatus);
 
     CString m_medium;
     _tov2connqueue m_queue;

@@ -89,9 +89,9 @@ void PERawConnRep::SetCma2AppStatus(uint32_t status)
     m_cma2app = status;
 }
 
-bool PERawConnRep::RequireReady()
+bool PERawConnRep::RequireStatus(uint32_t wanted)
 {
-    if (m_status != READY) {
+    if (m_status != wanted) {
         Trace("状態が変。<%s>", StatusName(m_status));
         return false;
     }
@@ -121,10 +121,8 @@ PEResult PERawConnRep::Open(const CString& name, const CString& time, const CStr
     m_device = device;
     m_address = address;
     m_param = param;
-    if (m_status != INITIAL) {
-        Trace("状態が変。<%s>", StatusName(m_status));
+    if (!RequireStatus(INITIAL))
         return PEResult(1);
-    }
     PEMedium medium = MediumOf(*this, m_rawMedium);
     if (!medium.IsValid())
         return PEResult(1);
@@ -139,7 +137,7 @@ PEResult PERawConnRep::Open(const CString& name, const CString& time, const CStr
 
 PEResult PERawConnRep::Close()
 {
-    if (!RequireReady())
+    if (!RequireStatus(READY))
         return PEResult(1);
     PEMedium medium = MediumOf(*this, m_rawMedium);
     if (!medium.IsValid())
@@ -155,7 +153,7 @@ PEResult PERawConnRep::Close()
 
 PEResult PERawConnRep::Send(const PEBlob& data)
 {
-    if (!RequireReady())
+    if (!RequireStatus(READY))
         return PEResult(1);
     if (m_app2cma != WAIT_RECV) {
         Trace("送信中です。<%s>", DirectionName(m_app2cma));
@@ -177,7 +175,7 @@ PEResult PERawConnRep::Send(const PEBlob& data)
 
 PEResult PERawConnRep::Recv()
 {
-    if (!RequireReady())
+    if (!RequireStatus(READY))
         return PEResult(1);
     if (m_cma2app != SENDING) {
         Trace("送信中でないのに Ack が来た。<%s>", DirectionName(m_cma2app));
@@ -195,7 +193,7 @@ PEResult PERawConnRep::Recv()
 PEResult PERawConnRep::GetStat(uint32_t code, PEBlob& out)
 {
     out = PEBlob();
-    if (!RequireReady())
+    if (!RequireStatus(READY))
         return PEResult(1);
     PEMedium medium = MediumOf(*this, m_rawMedium);
     if (!medium.IsValid())
@@ -216,7 +214,7 @@ PEResult PERawConnRep::GetStat(uint32_t code, PEBlob& out)
 
 PEResult PERawConnRep::SetStat(uint32_t code, const PEBlob& data)
 {
-    if (!RequireReady())
+    if (!RequireStatus(READY))
         return PEResult(1);
     PEMedium medium = MediumOf(*this, m_rawMedium);
     if (!medium.IsValid())
@@ -239,7 +237,7 @@ PEResult PERawConnRep::SetStat(uint32_t code, const PEBlob& data)
 
 PEResult PERawConnRep::Cancel()
 {
-    if (!RequireReady())
+    if (!RequireStatus(READY))
         return PEResult(1);
     if (m_app2cma != SENDING) {
         Trace("送信中でないのに Cancel が来た。<%s>", DirectionName(m_app2cma));
@@ -265,12 +263,21 @@ const char kNoApp[] = "メッセージを投げるアプリが見当たらない
 
 }  // namespace
 
+// The raw client an event is reported to; with none left the path is of no more use.
+PERaw PERawConnRep::RawClientOrInvalid()
+{
+    PERaw raw = ConnectedRawClient();
+    if (!raw.IsValid()) {
+        Trace("%s", kNoApp);
+        SetRawStatus(INVALID);
+    }
+    return raw;
+}
+
 PEResult PERawConnRep::NotifyOpen()
 {
-    if (m_status != WAIT_OPEN) {
-        Trace("状態が変。<%s>", StatusName(m_status));
+    if (!RequireStatus(WAIT_OPEN))
         return PEResult(1);
-    }
     PERaw raw = ConnectedRawClient();
     if (raw.IsValid()) {
         SetRawStatus(READY);
@@ -297,12 +304,9 @@ PEResult PERawConnRep::NotifyClose()
         Trace("状態が変。<%s>", StatusName(m_status));
         return PEResult(1);
     }
-    PERaw raw = ConnectedRawClient();
-    if (!raw.IsValid()) {
-        Trace("%s", kNoApp);
-        SetRawStatus(INVALID);
+    PERaw raw = RawClientOrInvalid();
+    if (!raw.IsValid())
         return PEResult(1);
-    }
     if (m_status == WAIT_ERRCLOSE) {
         Trace("エラークローズ成功。");
         raw.NotifyOpen(RawFailed, GetID());
@@ -342,12 +346,9 @@ PEResult PERawConnRep::NotifyError()
         Trace("CMA のエラー。ecode:<%d>", result);
         return PEResult(1);
     }
-    PERaw raw = ConnectedRawClient();
-    if (!raw.IsValid()) {
-        Trace("%s", kNoApp);
-        SetRawStatus(INVALID);
+    PERaw raw = RawClientOrInvalid();
+    if (!raw.IsValid())
         return PEResult(1);
-    }
     if (m_status == WAIT_OPEN || m_status == WAIT_ERRCLOSE) {
         raw.NotifyOpen(RawFailed, GetID());
     } else if (m_status == WAIT_CLOSE) {
@@ -364,7 +365,7 @@ PEResult PERawConnRep::NotifyError()
 
 PEResult PERawConnRep::NotifyReceive()
 {
-    if (!RequireReady())
+    if (!RequireStatus(READY))
         return PEResult(1);
     if (m_cma2app == SENDING) {
         Trace("受信中です。<%s>", DirectionName(m_cma2app));
@@ -398,12 +399,9 @@ PEResult PERawConnRep::NotifyReceive()
         Trace("パケットを受け損ねた。getlen = <%d>", got);
         return PEResult(1);
     }
-    PERaw raw = ConnectedRawClient();
-    if (!raw.IsValid()) {
-        Trace("%s", kNoApp);
-        SetRawStatus(INVALID);
+    PERaw raw = RawClientOrInvalid();
+    if (!raw.IsValid())
         return PEResult(1);
-    }
     const PEResult reported = raw.NotifyReceive(RawData, GetID(), PEBlob(buffer.data(), length));
     if (reported.Get() == 0) {
         SetCma2AppStatus(SENDING);
@@ -414,36 +412,30 @@ PEResult PERawConnRep::NotifyReceive()
 
 PEResult PERawConnRep::NotifyTransmit()
 {
-    if (!RequireReady())
+    if (!RequireStatus(READY))
         return PEResult(1);
     if (m_app2cma != SENDING) {
         Trace("送信中でないのに NotifyTransmit が来た。<%s>", DirectionName(m_app2cma));
         return PEResult(1);
     }
-    PERaw raw = ConnectedRawClient();
-    if (!raw.IsValid()) {
-        Trace("%s", kNoApp);
-        SetRawStatus(INVALID);
+    PERaw raw = RawClientOrInvalid();
+    if (!raw.IsValid())
         return PEResult(1);
-    }
     SetApp2CmaStatus(WAIT_RECV);
     return raw.NotifySend(RawDone, GetID());
 }
 
 PEResult PERawConnRep::NotifyRecvabort()
 {
-    if (!RequireReady())
+    if (!RequireStatus(READY))
         return PEResult(1);
     if (m_cma2app != WAIT_RECV) {
         Trace("受信可能状態ではないのに NotifyRecvabort が来た。<%s>", DirectionName(m_cma2app));
         return PEResult(1);
     }
-    PERaw raw = ConnectedRawClient();
-    if (!raw.IsValid()) {
-        Trace("%s", kNoApp);
-        SetRawStatus(INVALID);
+    PERaw raw = RawClientOrInvalid();
+    if (!raw.IsValid())
         return PEResult(1);
-    }
     const PEResult reported = raw.NotifyReceive(RawAborted, GetID(), PEBlob());
     if (reported.Get() == 0)
         SetCma2AppStatus(SENDING);
@@ -452,14 +444,11 @@ PEResult PERawConnRep::NotifyRecvabort()
 
 PEResult PERawConnRep::NotifySendabort()
 {
-    if (!RequireReady())
+    if (!RequireStatus(READY))
         return PEResult(1);
-    PERaw raw = ConnectedRawClient();
-    if (!raw.IsValid()) {
-        Trace("%s", kNoApp);
-        SetRawStatus(INVALID);
+    PERaw raw = RawClientOrInvalid();
+    if (!raw.IsValid())
         return PEResult(1);
-    }
     SetApp2CmaStatus(WAIT_RECV);
     return raw.NotifyCancel(RawAborted, GetID());
 }

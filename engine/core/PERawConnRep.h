@@ -13,6 +13,8 @@
 #include "PEBlob.h"
 #include "PEConnRep.h"
 
+class PERaw;
+
 class PERawConnRep : public PEConnRep {
 public:
     enum RawStatus : uint32_t {
@@ -76,7 +78,8 @@ private:
     void SetRawStatus(uint32_t status);
     void SetApp2CmaStatus(uint32_t status);
     void SetCma2AppStatus(uint32_t status);
-    bool RequireReady();
+    bool RequireStatus(uint32_t wanted);
+    PERaw RawClientOrInvalid();
 
     uint32_t m_status;
     uint32_t m_app2cma;
