@@ -27,24 +27,10 @@ struct HookScope {
     CWnd* m_prevInit;
 };
 
-struct SuperAccess : CWnd {
-    static void Set(CWnd* w, WNDPROC p) { static_cast<SuperAccess*>(w)->m_pfnSuper = p; }
-};
-
 LRESULT CALLBACK DialogCbtHook(int nCode, WPARAM wParam, LPARAM lParam)
 {
-    ClassLibThreadState* t = AfxThreadState();
-    if (nCode == HCBT_CREATEWND && t->pWndInit) {
-        HWND hWnd = reinterpret_cast<HWND>(wParam);
-        CWnd* pWnd = t->pWndInit;
-        t->pWndInit = nullptr;
-        pWnd->Attach(hWnd);
-        pWnd->PreSubclassWindow();
-        WNDPROC old = reinterpret_cast<WNDPROC>(
-            ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
-        if (old != &AfxWndProc)
-            SuperAccess::Set(pWnd, old);
-    }
+    if (nCode == HCBT_CREATEWND)
+        ClassLibAttachCreatingWindow(reinterpret_cast<HWND>(wParam));
     return ::CallNextHookEx(nullptr, nCode, wParam, lParam);
 }
 

@@ -35,20 +35,8 @@ void MapWnd(HWND h, CWnd* p)
 LRESULT CALLBACK CbtHook(int nCode, WPARAM wParam, LPARAM lParam)
 {
     ClassLibThreadState* t = AfxThreadState();
-    if (nCode == HCBT_CREATEWND && t->pWndInit) {
-        HWND hWnd = reinterpret_cast<HWND>(wParam);
-        CWnd* pWnd = t->pWndInit;
-        t->pWndInit = nullptr;
-        pWnd->Attach(hWnd);
-        pWnd->PreSubclassWindow();
-        WNDPROC old = reinterpret_cast<WNDPROC>(
-            ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
-        struct Access : CWnd {
-            static void SetSuper(CWnd* w, WNDPROC p) { static_cast<Access*>(w)->m_pfnSuper = p; }
-        };
-        if (old != &AfxWndProc)
-            Access::SetSuper(pWnd, old);
-    }
+    if (nCode == HCBT_CREATEWND)
+        ClassLibAttachCreatingWindow(reinterpret_cast<HWND>(wParam));
     return ::CallNextHookEx(t->hHookCbt, nCode, wParam, lParam);
 }
 
@@ -851,3 +839,21 @@ void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) { Default(); }
 IMPLEMENT_DYNAMIC(CScrollBar, CWnd)
 CScrollBar::CScrollBar() {}
 CScrollBar::~CScrollBar() {}
+
+void ClassLibAttachCreatingWindow(HWND hWnd)
+{
+    ClassLibThreadState* t = AfxThreadState();
+    CWnd* pWnd = t->pWndInit;
+    if (!pWnd)
+        return;
+    t->pWndInit = nullptr;
+    pWnd->Attach(hWnd);
+    pWnd->PreSubclassWindow();
+    WNDPROC old = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
+    struct Access : CWnd {
+        static void SetSuper(CWnd* w, WNDPROC p) { static_cast<Access*>(w)->m_pfnSuper = p; }
+    };
+    if (old != &AfxWndProc)
+        Access::SetSuper(pWnd, old);
+}

@@ -47,6 +47,10 @@ CGdiObject* ClassLibLookupPermanentGdi(HGDIOBJ h);
 void ClassLibSetPermanentDC(HDC hDC, CDC* pDC);      // pDC NULL removes
 void ClassLibSetPermanentGdi(HGDIOBJ h, CGdiObject* p);
 
+// From a creation hook: attaches the window being created (HCBT_CREATEWND's wParam) to the
+// thread's pending CWnd, if any, and routes its messages through AfxWndProc before its first.
+void ClassLibAttachCreatingWindow(HWND hWnd);
+
 // The class library's own module handle.
 HINSTANCE ClassLibModule();
 
