@@ -16,6 +16,13 @@
 //   tovpath floor-recv PORT             the floor's receiving end: takes frames on PORT
 //   tovpath floor-send PORT SECONDS     the floor: the same payloads, framed, over TCP with no
 //                                       engine; prints KiB/s of each size
+//   tovpath ceiling SECONDS             the platform's own cost of handing NORs of each size to
+//                                       an application one at a time, with no engine: this
+//                                       program does the engine's part of each delivery (a new
+//                                       "B_" mapping of the packet's size, written, REQUEST
+//                                       posted, closed at the ACK), a second one started as
+//                                       "ceiling-app" the application's part; prints KiB/s of
+//                                       each size, the most any engine can deliver here
 #include <winsock2.h>
 
 #include <cstdint>
@@ -332,6 +339,120 @@ int FloorSend(int port, int seconds)
     return 0;
 }
 
+// ---- the delivery ceiling --------------------------------------------------------------------
+
+const char kCeilingClass[] = "TovCeilingWClass";
+UINT g_ceilingAcks = 0;
+
+LRESULT CALLBACK CeilingProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == ClientMessages::Get().ack) {
+        ++g_ceilingAcks;
+        return 0;
+    }
+    return DefWindowProcA(wnd, msg, wp, lp);
+}
+
+HWND CeilingWindow()
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = CeilingProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = kCeilingClass;
+    RegisterClassA(&wc);
+    return CreateWindowExA(0, kCeilingClass, "TovCeiling", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                           wc.hInstance, nullptr);
+}
+
+// One delivery as the engine makes it; false when the application did not acknowledge it.
+bool Deliver(HWND self, HWND app, const std::vector<unsigned char>& image)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "B_%08X", static_cast<unsigned>(reinterpret_cast<UINT_PTR>(app)));
+    HANDLE map = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                    static_cast<DWORD>(image.size()), name);
+    if (!map)
+        return false;
+    void* view = MapViewOfFile(map, FILE_MAP_ALL_ACCESS, 0, 0, 0);
+    if (view) {
+        std::memcpy(view, image.data(), image.size());
+        UnmapViewOfFile(view);
+    }
+    const UINT before = g_ceilingAcks;
+    const bool acked = view && PostMessageA(app, ClientMessages::Get().request, reinterpret_cast<WPARAM>(self),
+                                            reinterpret_cast<LPARAM>(map)) &&
+                       TovClient::PumpUntil([&] { return g_ceilingAcks != before; }, kWait);
+    CloseHandle(map);
+    return acked;
+}
+
+int Ceiling(int seconds)
+{
+    HWND self = CeilingWindow();
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string line = std::string("\"") + path + "\" ceiling-app";
+    std::vector<char> buffer(line.begin(), line.end());
+    buffer.push_back(0);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!self || !CreateProcessA(path, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return 2;
+    CloseHandle(pi.hThread);
+    HWND app = nullptr;
+    TovClient::PumpUntil([&] { return (app = FindWindowA("TovTestClientWClass", "TovTestClient")) != nullptr; },
+                         kWait);
+    int status = app ? 0 : 3;
+    for (size_t size : {size_t(1024), size_t(16384)}) {
+        if (status)
+            break;
+        ClientPacket nor = Make(CODE_NOR, ClientAddress(KIND_H, 1), ClientAddress(KIND_D, 1));
+        nor.records.push_back(ClientRecord::Text(std::string(size, 'b')));
+        const std::vector<unsigned char> image = nor.Encode();
+        const DWORD start = GetTickCount();
+        unsigned long long bytes = 0;
+        while (status == 0 && GetTickCount() - start < static_cast<DWORD>(seconds) * 1000) {
+            for (int i = 0; i < 64 && status == 0; ++i) {
+                status = Deliver(self, app, image) ? 0 : 4;
+                bytes += size;
+            }
+        }
+        const double elapsed = (GetTickCount() - start) / 1000.0;
+        if (status == 0)
+            std::printf("ceiling %u %.1f\n", static_cast<unsigned>(size),
+                        bytes / 1024.0 / (elapsed > 0 ? elapsed : 1));
+        std::fflush(stdout);
+    }
+    // A SYN ends the application's part.
+    ClientPacket end = Make(CODE_SYN, ClientAddress(KIND_H, 1), ClientAddress(KIND_D, 1));
+    if (app)
+        Deliver(self, app, end.Encode());
+    WaitForSingleObject(pi.hProcess, kWait);
+    CloseHandle(pi.hProcess);
+    if (status)
+        Fail("delivery not acknowledged");
+    return status;
+}
+
+// The application's part: every delivery read as a client reads it, until a SYN.
+int CeilingApp()
+{
+    TovClient c;
+    HWND ceiling = nullptr;
+    TovClient::PumpUntil([&] { return (ceiling = FindWindowA(kCeilingClass, "TovCeiling")) != nullptr; }, kWait);
+    if (!ceiling)
+        return 2;
+    c.SetTarget(ceiling);
+    for (;;) {
+        ClientPacket in;
+        if (!c.Receive(in, kWait))
+            return 3;
+        if (in.code == CODE_SYN)
+            return 0;
+    }
+}
+
 int Sink(const char* name, const char* idFile, int seconds)
 {
     TovClient c;
@@ -381,9 +502,13 @@ int main(int argc, char** argv)
         return FloorRecv(std::atoi(argv[2]));
     if (argc >= 4 && !std::strcmp(argv[1], "floor-send"))
         return FloorSend(std::atoi(argv[2]), std::atoi(argv[3]));
+    if (argc >= 3 && !std::strcmp(argv[1], "ceiling"))
+        return Ceiling(std::atoi(argv[2]));
+    if (argc >= 2 && !std::strcmp(argv[1], "ceiling-app"))
+        return CeilingApp();
     if (argc >= 5 && !std::strcmp(argv[1], "sink"))
         return Sink(argv[2], argv[3], std::atoi(argv[4]));
     std::fprintf(stderr, "usage: tovpath loop SERVER | far MEDIUM HOST PORT SERVER | "
-                         "bench MEDIUM HOST PORT SERVER SECONDS | sink NAME IDFILE SECONDS\n");
+                         "bench MEDIUM HOST PORT SERVER SECONDS | sink NAME IDFILE SECONDS | ceiling SECONDS\n");
     return 1;
 }

@@ -10,7 +10,10 @@
 #                                     both engines, of the same bytes over a TCP connection with
 #                                     no engine (the floor), of the same frames written in raw
 #                                     mode by a raw application on the near side (through the
-#                                     far engine only), and the ratios.
+#                                     far engine only), of the same NORs handed to an application
+#                                     by the platform alone (the delivery ceiling: mapping and
+#                                     messages as the engine must make them, no engine), and the
+#                                     ratios.
 #
 # The near engine uses the build's prefix, the far one BUILD_DIR/wineprefix-far (made when
 # missing). Every process started here is ended by its own id; each prefix's wineserver is
@@ -59,6 +62,8 @@ if [ "$mode" = bench ]; then
     pids+=($!)
     floor=$(WINEPREFIX=$near "$run" ./tovpath.exe floor-send "$port" "$seconds")
     echo "$floor" | tr -d '\r'
+    ceiling=$(WINEPREFIX=$far "$run" ./tovpath.exe ceiling "$seconds")
+    echo "$ceiling" | tr -d '\r'
     port=$((port + 1))
 fi
 
@@ -103,14 +108,15 @@ if [ "$mode" = bench ]; then
     WINEPREFIX=$near "$run" ./tovprobe.exe gone 30 >/dev/null || true
     raw=$(WINEPREFIX=$near "$run" ./tovrawbench.exe far "$port" "$id" "$seconds") || status=$?
     echo "$raw"
-    echo "$floor" "$through" "$raw" | tr -d '\r' | awk '
+    echo "$floor" "$ceiling" "$through" "$raw" | tr -d '\r' | awk '
         { for (i = 1; i + 2 <= NF; i += 3) rate[$i " " $(i + 1)] = $(i + 2) }
         END {
             for (s = 0; s < 2; ++s) {
                 size = s ? 16384 : 1024
-                e = rate["engine " size]; f = rate["floor " size]; r = rate["raw " size]
+                e = rate["engine " size]; f = rate["floor " size]; r = rate["raw " size]; c = rate["ceiling " size]
                 printf "NOR %5d bytes: engine %.1f KiB/s, floor %.1f KiB/s, ratio %.2f\n", size, e, f, (f > 0 ? e / f : 0)
                 printf "NOR %5d bytes: raw mode %.1f KiB/s, floor %.1f KiB/s, ratio %.2f\n", size, r, f, (f > 0 ? r / f : 0)
+                printf "NOR %5d bytes: delivery ceiling %.1f KiB/s, ratio to the floor %.2f; engine at %.2f of the ceiling\n", size, c, (f > 0 ? c / f : 0), (c > 0 ? e / c : 0)
             }
         }'
 else

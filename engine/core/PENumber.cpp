@@ -175,7 +175,26 @@ void PENumber::ToBytes(unsigned width, unsigned char* out) const
 
 bool PENumber::operator==(const PENumber& b) const
 {
-    return IsValid() && b.IsValid() && CompareDigits(*this, b) == 0;
+    if (!IsValid() || !b.IsValid())
+        return false;
+    // Identifiers are compared all the time (registry and queue lookups): same length is the
+    // usual case and needs no digit walk.
+    if (m_length == b.m_length)
+        return std::memcmp(m_digits, b.m_digits, static_cast<size_t>(m_length)) == 0;
+    return CompareDigits(*this, b) == 0;
+}
+
+uint32_t PENumber::Hash() const
+{
+    if (!IsValid())
+        return 0;
+    int top = m_length;
+    while (top > 0 && m_digits[top - 1] == 0)
+        --top;
+    uint32_t h = 2166136261u;
+    for (int i = 0; i < top; ++i)
+        h = (h ^ m_digits[i]) * 16777619u;
+    return h;
 }
 
 bool PENumber::operator<(const PENumber& b) const

@@ -44,6 +44,8 @@ public:
     void ToBytes(unsigned width, unsigned char* out) const;
 
     bool operator==(const PENumber& b) const;
+    // Equal numbers hash alike (leading zero digits play no part); for keyed lookups.
+    uint32_t Hash() const;
     bool operator!=(const PENumber& b) const { return !(*this == b); }
     bool operator<(const PENumber& b) const;
     bool operator>(const PENumber& b) const { return !(*this < b) && *this != b; }

@@ -1,5 +1,6 @@
 #include "PERegistry.h"
 
+#include <unordered_map>
 #include <vector>
 
 #include "PELinkedNodes.h"
@@ -12,10 +13,26 @@ struct PERegistry::Node {
 
 namespace {
 
+// An identifier's key: equal identifiers (same code, same value) have equal keys.
+struct IdHash {
+    size_t operator()(const PEID& id) const { return id.GetValue().Hash() * 31u + id.GetCode(); }
+};
+typedef std::unordered_map<PEID, PERegistry::Node*, IdHash> Index;
+
 // Plain pointers, zero-initialised before any constructor runs and never destroyed: the
-// registry may be used from any static constructor or destructor.
+// registry may be used from any static constructor or destructor. The list keeps the order
+// (newest first); the index finds a node without walking it, as every use of an identifier
+// looks its object up here.
 PERegistry::Node* g_head = nullptr;
+Index* g_index = nullptr;
 bool g_guardInstalled = false;
+
+Index& TheIndex()
+{
+    if (!g_index)
+        g_index = new Index;
+    return *g_index;
+}
 
 bool HeldByRegisteredBody(const PEID& candidate)
 {
@@ -24,10 +41,11 @@ bool HeldByRegisteredBody(const PEID& candidate)
 
 PERegistry::Node* FindNode(const PEID& id)
 {
-    for (PERegistry::Node* node = g_head; node; node = PENextNode(node))
-        if (node->handle.GetID() == id)
-            return node;
-    return nullptr;
+    if (!id.IsValid() || !g_head)
+        return nullptr;
+    const Index& index = TheIndex();
+    const auto it = index.find(id);
+    return it == index.end() ? nullptr : it->second;
 }
 
 }  // namespace
@@ -35,6 +53,7 @@ PERegistry::Node* FindNode(const PEID& id)
 void PERegistry::Unlink(Node* node)
 {
     PEUnlinkNode(g_head, node);
+    TheIndex().erase(node->handle.GetID());
 }
 
 PEResult PERegistry::Add(const PEHandle& handle)
@@ -46,7 +65,9 @@ PEResult PERegistry::Add(const PEHandle& handle)
         PEID::SetAllocationGuard(&HeldByRegisteredBody);
         g_guardInstalled = true;
     }
-    PELinkFirst(g_head, new Node{handle, nullptr, nullptr});
+    Node* node = new Node{handle, nullptr, nullptr};
+    PELinkFirst(g_head, node);
+    TheIndex()[handle.GetID()] = node;
     return PEResult(0);
 }
 

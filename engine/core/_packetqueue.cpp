@@ -433,8 +433,13 @@ PEResult _packetqueue::Enqueue(_packetentry* entry, bool atFront)
 
 bool _packetqueue::HasEqual(const _packetentry& entry) const
 {
+    // Entry equality is owner equality: the new entry's owner is looked up once, and an
+    // entry with no valid owner equals nothing, so the queue need not be walked for it.
+    const PEID owner = entry.GetOwner();
+    if (!owner.IsValid())
+        return false;
     for (const _packetentry* e : m_list)
-        if (e->IsEqual(entry))
+        if (e->GetOwner() == owner)
             return true;
     return false;
 }

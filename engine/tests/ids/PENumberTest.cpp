@@ -189,6 +189,25 @@ TEST(PENumberTest, ArithmeticWithStates)
         EXPECT_EQ(c.expected, S(c.result)) << c.what;
 }
 
+// Equal values made in different ways (leading zero bytes, text, arithmetic, shifts) are equal
+// and hash alike, so keyed lookups find an identifier whatever made its value.
+TEST(PENumberTest, EqualValuesHashAlike)
+{
+    const PENumber five[] = {PENumber(5u), Bytes({0, 0, 0, 5}), Bytes({5}), PENumber(CString("0x0005")),
+                             PENumber(2u) + PENumber(3u), PENumber(0x500u) >> 1, PENumber(7u) - PENumber(2u)};
+    for (const PENumber& a : five)
+        for (const PENumber& b : five) {
+            EXPECT_TRUE(a == b) << S(a) << " " << S(b);
+            EXPECT_EQ(a.Hash(), b.Hash()) << S(a) << " " << S(b);
+        }
+    EXPECT_FALSE(PENumber(5u) == PENumber(0x105u));
+    EXPECT_FALSE(PENumber(0u) == Bytes({}) + PENumber(1u));
+    EXPECT_TRUE(PENumber(0u) == Bytes({0, 0}));
+    EXPECT_EQ(PENumber(0u).Hash(), Bytes({0, 0}).Hash());
+    EXPECT_FALSE(kInv == kInv);
+    EXPECT_FALSE(kMax == kMax);
+}
+
 TEST(PENumberTest, AssignmentDropsStatesCopyKeepsThem)
 {
     const PENumber three(3u), ten(10u);

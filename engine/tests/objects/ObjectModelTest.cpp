@@ -306,6 +306,33 @@ TEST_F(ObjectModelTest, RegistryAddRemoveFind)
     EXPECT_EQ(nullptr, PERegistry::RemoveHead().GetBody());
 }
 
+// Many bodies: each is found by its identifier (also through the other kind of its code),
+// removal in any order leaves the others findable, and the order stays newest first.
+TEST_F(ObjectModelTest, RegistryFindsEachOfManyBodies)
+{
+    std::vector<PEHandle> bodies;
+    for (uint32_t v = 1000; v < 3000; ++v)
+        bodies.push_back(PEHandle(C(v), 1));
+    EXPECT_EQ(2000, PERegistry::Count());
+    for (uint32_t v = 1000; v < 3000; v += 2)
+        EXPECT_EQ(0, PERegistry::Remove(C(v)).Get());
+    for (uint32_t v = 1000; v < 3000; ++v) {
+        const bool kept = v % 2 == 1;
+        EXPECT_EQ(kept ? bodies[v - 1000].GetBody() : nullptr, PERegistry::Find(C(v)).GetBody()) << v;
+        EXPECT_EQ(kept, PERegistry::Exists(C(v))) << v;
+    }
+    EXPECT_EQ(1, PERegistry::Add(bodies[1]).Get());   // still there
+    PEHandle h(MakeIDH(42, 0), new PERep(MakeIDH(42, 0)), 1);
+    EXPECT_EQ(h.GetBody(), PERegistry::Find(MakeIDr(42, 0)).GetBody());
+    EXPECT_EQ(h.GetBody(), PERegistry::RemoveHead().GetBody());
+    EXPECT_EQ(bodies[1999].GetBody(), PERegistry::RemoveHead().GetBody());
+    EXPECT_EQ(nullptr, PERegistry::Find(C(2999)).GetBody());
+    EXPECT_EQ(bodies[1997].GetBody(), PERegistry::Find(C(2997)).GetBody());
+    PERegistry::Clear();
+    EXPECT_EQ(nullptr, PERegistry::Find(C(2997)).GetBody());
+    EXPECT_TRUE(PERegistry::IsEmpty());
+}
+
 TEST_F(ObjectModelTest, RegisterOnABodyNothingRefersToYet)
 {
     TestRep* raw = new TestRep(C(114));
