@@ -8,6 +8,11 @@
 //   tovpath far MEDIUM HOST PORT SERVER to a peer listening on another engine: DCP, DCO,
 //                                       DCG, SYN and ASY to that engine's server SERVER, DCC,
 //                                       DCR
+//   tovpath listen MEDIUM HOST PORT READYFILE
+//                                       the other way round: DCP and LISTEN of a peer (READYFILE
+//                                       written once the engine listens), a call from the far
+//                                       side taken (NOTIFY of its path), the far side's hang-up
+//                                       (NOTIFY of the close), UNLISTEN, DCR
 //   tovpath bench MEDIUM HOST PORT SERVER SECONDS
 //                                       NOR data commands of 1 KiB and 16 KiB to SERVER over a
 //                                       path for SECONDS each; prints KiB/s of each
@@ -187,6 +192,35 @@ int Far(const char* medium, const char* host, const char* port, unsigned server)
         return 4;
     if (!Close(c, path, peer) || !Remove(c, peer))
         return 5;
+    return c.Terminate(kWait) == 0x10000 ? 0 : 8;
+}
+
+int Listen(const char* medium, const char* host, const char* port, const char* readyFile)
+{
+    TovClient c;
+    c.trace = Print;
+    if (!TovClient::WaitForEngine(kWait) || c.Connect(kWait) != 1)
+        return 2;
+    ClientAddress peer;
+    ClientPacket answer;
+    if (!Peer(c, "far caller", medium, host, port, peer))
+        return 3;
+    if (!Ask(c, Make(CODE_LISTEN, peer), answer) || answer.code != CODE_RPL_OPEN)
+        return Fail("LISTEN"), 3;
+    if (FILE* f = std::fopen(readyFile, "w"))
+        std::fclose(f);
+    // The far side calls, works across the path and hangs up; it may take a while to start.
+    const DWORD kCall = 120000;
+    if (!TovClient::PumpUntil([&] { return Notifies(c, peer, false) > 0; }, kCall))
+        return Fail("NOTIFY of the far call"), 4;
+    Print("the far side called");
+    if (!TovClient::PumpUntil([&] { return Notifies(c, peer, true) > 0; }, kCall))
+        return Fail("NOTIFY of the far hang-up"), 5;
+    Print("the far side hung up");
+    if (!Ask(c, Make(CODE_UNLISTEN, peer), answer) || answer.code != CODE_RPL_OPEN)
+        return Fail("UNLISTEN"), 6;
+    if (!Remove(c, peer))
+        return 7;
     return c.Terminate(kWait) == 0x10000 ? 0 : 8;
 }
 
@@ -495,6 +529,8 @@ int main(int argc, char** argv)
         return Loop(static_cast<unsigned>(std::strtoul(argv[2], nullptr, 0)));
     if (argc >= 6 && !std::strcmp(argv[1], "far"))
         return Far(argv[2], argv[3], argv[4], static_cast<unsigned>(std::strtoul(argv[5], nullptr, 0)));
+    if (argc >= 6 && !std::strcmp(argv[1], "listen"))
+        return Listen(argv[2], argv[3], argv[4], argv[5]);
     if (argc >= 7 && !std::strcmp(argv[1], "bench"))
         return Bench(argv[2], argv[3], argv[4], static_cast<unsigned>(std::strtoul(argv[5], nullptr, 0)),
                      std::atoi(argv[6]));
@@ -508,7 +544,7 @@ int main(int argc, char** argv)
         return CeilingApp();
     if (argc >= 5 && !std::strcmp(argv[1], "sink"))
         return Sink(argv[2], argv[3], std::atoi(argv[4]));
-    std::fprintf(stderr, "usage: tovpath loop SERVER | far MEDIUM HOST PORT SERVER | "
+    std::fprintf(stderr, "usage: tovpath loop SERVER | far MEDIUM HOST PORT SERVER | listen MEDIUM HOST PORT READYFILE | "
                          "bench MEDIUM HOST PORT SERVER SECONDS | sink NAME IDFILE SECONDS | ceiling SECONDS\n");
     return 1;
 }

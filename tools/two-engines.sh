@@ -6,6 +6,10 @@
 #                                     application; the near engine's application opens a path
 #                                     to it (DCP, DCO with NOTIFY), asks DCG of the path, sends
 #                                     a SYN and an ASY to the far server, closes (NOTIFY), DCR.
+#                                     Then the other way round: a near application listens on a
+#                                     peer (DCP, LISTEN), the far engine's application calls it
+#                                     and works with a near server across the path, hangs up,
+#                                     and the near application sees both NOTIFYs, UNLISTEN, DCR.
 #   two-engines.sh BUILD_DIR bench    throughput of NOR data commands of 1 KiB and 16 KiB through
 #                                     both engines, of the same bytes over a TCP connection with
 #                                     no engine (the floor), of the same frames written in raw
@@ -37,7 +41,7 @@ pids=()
 cleanup() {
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
     for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-    rm -f "$bin/two-engines-$$.reg" "$bin/two-engines-$$.id"
+    rm -f "$bin/two-engines-$$.reg" "$bin/two-engines-$$.id" "$bin/two-engines-$$.near.id" "$bin/two-engines-$$.ready"
     WINEPREFIX=$far reg_clear || true
     WINEPREFIX=$far wineserver -k 2>/dev/null || true
 }
@@ -120,7 +124,27 @@ if [ "$mode" = bench ]; then
             }
         }'
 else
+    # A server on the near side too: it keeps the near engine up between the two directions
+    # and answers the far side's commands in the second one.
+    nearid=two-engines-$$.near.id
+    rm -f "$nearid" "$bin/two-engines-$$.ready"
+    WINEPREFIX=$near "$run" ./tovpath.exe sink Desk "$nearid" 300 &
+    pids+=($!)
+    for _ in $(seq 1 150); do [ -s "$nearid" ] && break; sleep 0.2; done
+    [ -s "$nearid" ] || { echo "two engines: the near server did not register" >&2; exit 1; }
     WINEPREFIX=$near "$run" ./tovpath.exe far TCP 127.0.0.1 "$port" "$id" || status=$?
+    # The other way round: an application of the near engine listens (LISTEN, then UNLISTEN
+    # once the far side has hung up), and the far engine's application calls it.
+    if [ "$status" -eq 0 ]; then
+        echo "two engines: the far side calls a peer that a near application listens on"
+        back=$((port + 1))
+        WINEPREFIX=$near "$run" ./tovpath.exe listen TCP 127.0.0.1 "$back" "two-engines-$$.ready" &
+        listener=$!
+        pids+=($listener)
+        for _ in $(seq 1 150); do [ -e "two-engines-$$.ready" ] && break; sleep 0.2; done
+        WINEPREFIX=$far "$run" ./tovpath.exe far TCP 127.0.0.1 "$back" "$(tr -d '\r\n' < "$nearid")" || status=$?
+        wait "$listener" || status=$?
+    fi
 fi
 [ "$status" -eq 0 ] || { echo "two engines: failed ($status)" >&2; exit 1; }
 echo "two engines: done"
