@@ -643,8 +643,15 @@ PEResult PEConnRep::NotifyClose()
             AnswerPending(Reply2801(pending, GetID(), zero, zero));
     } else if (status == WAIT_UNLISTEN) {
         const PEID pending = TakeConnID();
-        if (pending.IsValid())
-            AnswerPending(Reply2801(m_peer, pending, m_peer, zero));
+        if (pending.IsValid()) {
+            PEPacket reply = Reply2801(m_peer, pending, m_peer, zero);
+            // The answer goes to the command through the peer. A peer removed meanwhile (a DCR
+            // of another request) would drop it and leave the command waiting for good, so it
+            // then goes straight to the command, as the peer would have passed it on.
+            if (!LivePeer(m_peer).IsValid())
+                reply.PopRoute0();
+            AnswerPending(reply);
+        }
     }
     const PEID self = GetID();
     ForceDestroy();

@@ -715,6 +715,27 @@ TEST_F(Paths, ClosingAPathForgetsItOnlyWhereThePeerRemembersIt)
     EXPECT_EQ(PERegistry::Count(), base);
 }
 
+// A peer refuses requests while its UNLISTEN is under way (DCR answers OTHER_6), but it can
+// still be destroyed directly; the UNLISTEN is answered all the same when the close arrives.
+TEST_F(Paths, UnlistenIsAnsweredWhenItsPeerWentBeforeTheClose)
+{
+    listenPeer = Peer(kServer, "listener", "x");
+    ASSERT_EQ(Ask(kServer, Packet(CODE_LISTEN, listenPeer)).code, CODE_RPL_OPEN);
+    const size_t before = e.Deliveries(kServer);
+    EXPECT_EQ(e.Request(kServer, Packet(CODE_UNLISTEN, listenPeer)).answer, 1);   // close event held
+    EXPECT_EQ(e.Deliveries(kServer), before);
+    EXPECT_EQ(Ask(kServer, Packet(CODE_DCR, listenPeer), false).code, CODE_OTHER_ERROR);
+    PEPeer(MakeIDP(PENumber(static_cast<uint32_t>(listenPeer.value)), 0), 0, CString(), CString(), CString(),
+           CString(), CString(), CString(), MakeIDM(MakeInvalidID(), 0))
+        .Destroy();
+    listenPeer = ClientAddress();
+    Pump();   // the listening path's close arrives after its peer has gone
+    ClientPacket unlistened;
+    ASSERT_TRUE(e.Take(kServer, unlistened));
+    EXPECT_EQ(unlistened.code, CODE_RPL_OPEN) << unlistened.Describe();
+    EXPECT_EQ(PERegistry::Count(), base);   // the UNLISTEN command is not left waiting
+}
+
 TEST_F(Paths, UnknownHandlesAreRefused)
 {
     for (uint32_t wParam : {0xFFFFu, 0x8000u, 0x0000u, 0x1234u}) {
