@@ -136,6 +136,10 @@ bool PEConnRep::MediumLive()
 
 PEResult PEConnRep::Vanish()
 {
+    // No close event follows a vanish: the commands whose answer was to come over the path
+    // are told now that it has gone, as the close would have told them.
+    if (!m_waiting.IsEmpty())
+        SendPacketFor(m_waiting);
     SetStatus(DELETED);
     return ForceDestroy();
 }
@@ -597,7 +601,7 @@ PEResult PEConnRep::NotifyCalled(const CString& caller)
 {
     Trace("NotifyCalled : from <%s>", caller.GetString());
     if (m_connStatus != WAIT_CALLED) {
-        TraceGlobal("待ち受け状態でない peer_handle に CMA_NOTIFY_CALLED が来た。");
+        PETraceLine(PETraceChannel1, "%s", "待ち受け状態でない peer_handle に CMA_NOTIFY_CALLED が来た。");
         return PEResult(1);
     }
     PEMedium medium = FindMedium(m_medium);

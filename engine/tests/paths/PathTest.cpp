@@ -3,6 +3,7 @@
 // events are handed to OnCmaNotify in the order the driver posted them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -781,5 +782,379 @@ TEST_F(Paths, PeerLinesAreRegisteredAndListenWhenTheirFlagSaysSo)
     for (uint32_t n : {21u, 22u, 25u})
         Ask(kServer, Packet(CODE_SHUTDOWN, ClientAddress(KIND_P, n)));
     Pump();
+    EXPECT_EQ(PERegistry::Count(), base);
+}
+
+// ---- path commands by state --------------------------------------------------------------
+
+namespace {
+
+std::string Slots(const PEPacket& p)
+{
+    std::string out;
+    for (int n = 0; n < 4; ++n) {
+        const PEID id = p.GetAddr(n);
+        out += n ? " " : "";
+        out += id.IsValid() ? id.ToString().GetString() : std::string(1, id.GetLetter()) + "_-";
+    }
+    return out;
+}
+
+// A slot layout as written in a case: "P" and "H" stand for the peer's and the path's own
+// identifiers.
+std::string Expand(const std::string& layout, const PEID& peer, const PEID& path)
+{
+    std::string out;
+    size_t from = 0;
+    while (from <= layout.size()) {
+        size_t end = layout.find(' ', from);
+        if (end == std::string::npos)
+            end = layout.size();
+        const std::string token = layout.substr(from, end - from);
+        out += from ? " " : "";
+        out += token == "P" ? peer.ToString().GetString() : token == "H" ? path.ToString().GetString() : token;
+        from = end + 1;
+    }
+    return out;
+}
+
+// What an answer is: "" none, "RPL" a reply, or the error's name.
+std::string AnswerName(const PEPacket& p)
+{
+    if (!p.GetBody())
+        return "";
+    if (p.IsReply())
+        return "RPL";
+    return ErrorName(p);
+}
+
+struct CommandCase {
+    const char* name;
+    uint32_t status;        // set on a fresh path before the command
+    const char* medium;
+    const char* peer;       // "live", "refuse" (its driver refuses open and listen), "gone"
+    bool known;             // the line knows the path's number (its far machine can be asked)
+    uint16_t code;
+    const char* answer;     // "" (later), "RPL" or an error name
+    const char* slots;      // of a reply: P peer, H path, else as written
+    uint32_t after;         // the path's status afterwards
+    long count;             // its open count afterwards
+    const char* call;       // the driver call it made ("" none)
+    const char* log;        // a line it wrote on channel 1
+};
+
+const CommandCase kCommands[] = {
+    {"DcoOnAFreshPathWaitsForTheOpen", PEConnRep::INITIAL, "LOOP", "live", false, 0x210D, "", "",
+     PEConnRep::WAIT_OPEN, 0, "open", "open 処理"},
+    {"DcoWithoutItsMedium", PEConnRep::INITIAL, "NOSUCH", "live", false, 0x210D, "OTHER_18", "",
+     PEConnRep::INITIAL, 0, "", "CMA <NOSUCH> が見つかりません。"},
+    {"DcoWithoutItsPeer", PEConnRep::INITIAL, "LOOP", "gone", false, 0x210D, "OTHER_18", "",
+     PEConnRep::INITIAL, 0, "", "PEPeer が見つからない。"},
+    {"DcoRefusedByTheDriver", PEConnRep::INITIAL, "LOOP", "refuse", false, 0x210D, "CMD_20", "",
+     PEConnRep::INITIAL, 0, "open", "open 失敗。"},
+    {"DcoOnAnOpenPath", PEConnRep::READY, "LOOP", "live", true, 0x210D, "RPL", "P H N_0 N_0",
+     PEConnRep::READY, 1, "", "多重オープン成功"},
+    {"DcoOnAnOpenPathWhoseMachineCannotBeAsked", PEConnRep::READY, "LOOP", "live", false, 0x210D, "CMD_20", "",
+     PEConnRep::READY, 0, "", "マシン ID の照合に失敗。"},
+    {"DcoWhileClosing", PEConnRep::WAIT_CLOSE, "LOOP", "live", true, 0x210D, "OTHER_26", "",
+     PEConnRep::WAIT_CLOSE, 0, "", "状態がおかしい。<WAIT_CLOSE>"},
+    {"DcoOnAListeningPath", PEConnRep::WAIT_CALLED, "LOOP", "live", true, 0x210D, "OTHER_26", "",
+     PEConnRep::WAIT_CALLED, 0, "", "状態がおかしい。<WAIT_CALLED>"},
+    {"DccWhileOpening", PEConnRep::WAIT_OPEN, "LOOP", "live", true, 0x210E, "CMD_26", "",
+     PEConnRep::WAIT_OPEN, 0, "", "状態がおかしい。<WAIT_OPEN>"},
+    {"DccOfAnOpenPathWithNoOpener", PEConnRep::READY, "LOOP", "live", true, 0x210E, "OTHER_18", "",
+     PEConnRep::READY, 0, "", "通信路がオープンされていないのにハンドルだけがある。おかしい。"},
+    {"ShutdownOfAFreshPath", PEConnRep::INITIAL, "LOOP", "live", true, 0x2111, "CMD_26", "",
+     PEConnRep::INITIAL, 0, "", "状態がおかしい。<INITIAL>"},
+    {"ListenOnAFreshPath", PEConnRep::INITIAL, "LOOP", "live", false, 0x210F, "RPL", "P G_1 N_0 N_0",
+     PEConnRep::WAIT_CALLED, 1, "listen", "listen 処理"},
+    {"ListenRefusedByTheDriver", PEConnRep::INITIAL, "LOOP", "refuse", false, 0x210F, "CMD_25", "",
+     PEConnRep::INITIAL, 0, "listen", "listen 失敗。"},
+    {"ListenWithoutItsMedium", PEConnRep::INITIAL, "NOSUCH", "live", false, 0x210F, "OTHER_18", "",
+     PEConnRep::INITIAL, 0, "", "CMA <NOSUCH> が見つかりません。"},
+    {"ListenOnAnOpenPath", PEConnRep::READY, "LOOP", "live", true, 0x210F, "OTHER_26", "",
+     PEConnRep::READY, 0, "", "状態がおかしい。<READY>"},
+    {"UnlistenOfAnOpenPath", PEConnRep::READY, "LOOP", "live", true, 0x2110, "CMD_26", "",
+     PEConnRep::READY, 0, "", "状態がおかしい。<READY>"},
+    {"UnlistenWithNoListener", PEConnRep::WAIT_CALLED, "LOOP", "live", true, 0x2110, "OTHER_18", "",
+     PEConnRep::WAIT_CALLED, 0, "", "通信路がオープンされていないのにハンドルだけがある。おかしい。"},
+    {"DcgOfAPathNotOpen", PEConnRep::WAIT_OPEN, "LOOP", "live", true, 0x2106, "CMD_26", "",
+     PEConnRep::WAIT_OPEN, 0, "", "状態がおかしい。<WAIT_OPEN>"},
+    {"DcgOfAnOpenPathWithoutDescription", PEConnRep::READY, "LOOP", "live", true, 0x2106, "RPL",
+     "M_- N_- N_- N_-", PEConnRep::READY, 0, "", ""},
+    {"DcrIsNoPathCommand", PEConnRep::READY, "LOOP", "live", true, 0x2105, "OTHER_1", "",
+     PEConnRep::READY, 0, "", "変なパケットが来た。cmdtype = <8453>"},
+    {"NorBeforeTheQueueStarted", PEConnRep::WAIT_OPEN, "LOOP", "live", true, 0x0001, "SEND_4", "",
+     PEConnRep::WAIT_OPEN, 0, "", "パケットをキューに登録できなかった。"},
+    {"SynOnAListeningPath", PEConnRep::WAIT_CALLED, "LOOP", "live", true, 0x0101, "SEND_4", "",
+     PEConnRep::WAIT_CALLED, 0, "", "パケットをキューに登録できなかった。"},
+    {"AsyBeforeTheQueueStarted", PEConnRep::INITIAL, "LOOP", "live", true, 0x0301, "SEND_4", "",
+     PEConnRep::INITIAL, 0, "", "パケットをキューに登録できなかった。"},
+};
+
+class CommandInState : public Paths, public ::testing::WithParamInterface<CommandCase> {};
+
+}  // namespace
+
+TEST_P(CommandInState, AnswerStateCountAndDriverCall)
+{
+    const CommandCase& c = GetParam();
+    const ClientAddress live = Peer(kCaller, "caller", "x", "never");
+    const ClientAddress refusing = Peer(kCaller, "refuser", "x", "refuse");
+    const std::string which = c.peer;
+    const PEID peer = which == "gone" ? MakeIDP(PENumber(999u), 0)
+                                      : MakeIDP(PENumber(static_cast<uint32_t>((which == "live" ? live : refusing).value)), 0);
+    const PEObj client = PEObj::Create(MakeIDC(MakeInvalidID(), 1), 1, 0);
+    const int before = PERegistry::Count();
+    {
+        PEConnection path(MakeIDH(MakeInvalidID(), 1), CString(c.medium), peer, 1);
+        PEConnRep* rep = path.GetRep();
+        ASSERT_NE(rep, nullptr);
+        const int number = static_cast<int>(rep->GetID().GetValue().ToULong());
+        if (c.known)
+            line.ports[number].state = Port::Open;
+        if (c.status != PEConnRep::INITIAL)
+            rep->SetStatus(c.status);
+        line.journal.clear();
+        PEPacket request;
+        const PEID zero = MakeRouteZero(PEKindN);
+        request.CreateInter(MakeIDp(MakeInvalidID(), 1), 1, c.code, client.GetTargetID(), zero, zero, zero, 0, nullptr);
+        PETraceCapture trace;
+        PEPacket answer = rep->Execute(request, client);
+        EXPECT_EQ(AnswerName(answer), c.answer);
+        if (answer.IsReply() && *c.slots) {
+            EXPECT_EQ(Slots(answer), Expand(c.slots, peer, rep->GetID()));
+        }
+        EXPECT_EQ(rep->GetConnStatus(), c.after);
+        EXPECT_EQ(rep->GetOpenCount(), c.count);
+        std::string calls;
+        for (const auto& j : line.journal)
+            if (j.compare(0, 5, "ctrl ") != 0)
+                calls += j.substr(0, j.find(' '));
+        EXPECT_EQ(calls, c.call);
+        if (*c.log) {
+            EXPECT_NE(trace.Text(PETraceChannel1).find(c.log), std::string::npos) << trace.Text(PETraceChannel1);
+        }
+        EXPECT_TRUE(rep->GetWaitingList().IsEmpty());
+        answer.Destroy();
+        request.Destroy();
+        // The path goes as the peer would end it; one made to wait for an event that the line
+        // will not send leaves the registry by force.
+        line.events.clear();
+        path.Destroy();
+        Pump();
+        if (path.IsValid())
+            rep->ForceDestroy();
+    }
+    EXPECT_EQ(PERegistry::Count(), before);
+    PEObj(client).Destroy();
+    Ask(kCaller, Packet(CODE_DCR, live));
+    Ask(kCaller, Packet(CODE_DCR, refusing));
+    EXPECT_EQ(PERegistry::Count(), base);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CommandInState, ::testing::ValuesIn(kCommands),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the far machine's identifier ----------------------------------------------------------
+
+TEST_F(Paths, MachineIdentifierIsAskedOnceAndChecked)
+{
+    struct Case {
+        const char* name;
+        const char* required;   // "none", "same" (the line's far machine), "other"
+        bool askFails;
+        int result;
+        int asked;              // control 0x02 calls over two checks
+        const char* log;
+    } cases[] = {
+        {"AnyMachine", "none", false, 0, 1, "通信先のマシンは誰でもいいらしい。"},
+        {"AnyMachineButNoAnswer", "none", true, 1, 2, "CMA からマシン ID を取得できなかった。"},
+        {"SameMachine", "same", false, 0, 1, "照合ＯＫ"},
+        {"OtherMachine", "other", false, 1, 1, "照合失敗（要求 ID <M_153>, 通信先 ID <M_72623859790382856>）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string which = c.required;
+        const PEID required = which == "none"   ? MakeIDM(MakeInvalidID(), 0)
+                              : which == "same" ? MakeIDMFromBytes(reinterpret_cast<const unsigned char*>(line.farMid.data()), 0)
+                                                : MakeIDM(PENumber(0x99u), 0);
+        PEConnection path(MakeIDH(MakeInvalidID(), 1), CString("LOOP"), MakeIDP(PENumber(999u), 0), 1);
+        PEConnRep* rep = path.GetRep();
+        ASSERT_NE(rep, nullptr);
+        const int number = static_cast<int>(rep->GetID().GetValue().ToULong());
+        line.ports[number].state = Port::Open;
+        line.ctrlFail = c.askFails ? 0x02 : -1;
+        line.journal.clear();
+        PETraceCapture trace;
+        EXPECT_EQ(rep->CheckMachineID(required).Get(), c.result);
+        EXPECT_EQ(rep->CheckMachineID(required).Get(), c.result);
+        EXPECT_EQ(static_cast<int>(std::count(line.journal.begin(), line.journal.end(),
+                                              "ctrl " + std::to_string(number) + " 2")),
+                  c.asked);
+        EXPECT_NE(trace.Text(PETraceChannel1).find(c.log), std::string::npos) << trace.Text(PETraceChannel1);
+        line.ctrlFail = -1;
+        line.ports.erase(number);
+        path.Destroy();
+    }
+    EXPECT_EQ(PERegistry::Count(), base);
+}
+
+// ---- calls on a listening path -------------------------------------------------------------
+
+TEST_F(Paths, CallsThatMakeNoPath)
+{
+    listenPeer = Peer(kServer, "listener", "x");
+    ASSERT_EQ(Ask(kServer, Packet(CODE_LISTEN, listenPeer)).code, CODE_RPL_OPEN);
+    int listening = 0;
+    for (const auto& j : line.journal)
+        if (j.compare(0, 7, "listen ") == 0)
+            listening = std::stoi(j.substr(7));
+    ASSERT_NE(listening, 0);
+    PEConnection fresh(MakeIDH(MakeInvalidID(), 1), CString("LOOP"), MakeIDP(PENumber(999u), 0), 1);
+    const int freshNumber = static_cast<int>(fresh.GetRep()->GetID().GetValue().ToULong());
+    struct Case {
+        const char* name;
+        bool onListener;        // else on a path that does not listen
+        int acceptResult;
+        int result;
+        const char* log;
+    } cases[] = {
+        {"NothingToAccept", true, -8, 0, ""},
+        {"AcceptRefused", true, -3, -1, "cmaAccept 失敗。"},
+        {"NotListening", false, 0, -1, "待ち受け状態でない peer_handle に CMA_NOTIFY_CALLED が来た。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line.acceptResult = c.acceptResult;
+        const int before = PERegistry::Count();
+        PETraceCapture trace;
+        EXPECT_EQ(OnCmaNotify(e.Msg().cmaNotify, static_cast<uint32_t>(c.onListener ? listening : freshNumber), 0x0002),
+                  c.result);
+        EXPECT_EQ(PERegistry::Count(), before);
+        const std::string& text = trace.Text(PETraceChannel1);
+        const size_t at = *c.log ? text.find(c.log) : 0;
+        EXPECT_NE(at, std::string::npos) << text;
+        if (!c.onListener && at != std::string::npos) {
+            // A line of its own, with neither the path's nor the global prefix.
+            EXPECT_TRUE(at == 0 || text[at - 1] == '\r') << text;
+        }
+    }
+    line.acceptResult = 0;
+    fresh.Destroy();
+    CloseAll(ClientAddress());
+    EXPECT_EQ(PERegistry::Count(), base);
+}
+
+// ---- several openers and listeners on one path -----------------------------------------------
+
+TEST_F(Paths, TwoOpenersShareOnePathAndOnlyTheLastCloseReachesTheDriver)
+{
+    for (const bool shutdown : {false, true}) {
+        SCOPED_TRACE(shutdown ? "SHUTDOWN" : "DCC");
+        const ClientAddress path = OpenPair();
+        // The same peer, registered by the other application too.
+        ASSERT_EQ(Peer(kServer, "caller", "x"), callPeer);
+        line.journal.clear();
+        ClientPacket again = Ask(kServer, Packet(CODE_DCO, callPeer));
+        EXPECT_EQ(again.code, CODE_RPL_OPEN) << again.Describe();
+        EXPECT_EQ(again.addr[0], callPeer);
+        EXPECT_EQ(again.addr[1], path);
+        EXPECT_TRUE(line.journal.empty());   // answered at once, nothing asked of the driver
+        ASSERT_NE(Path(path), nullptr);
+        EXPECT_EQ(Path(path)->GetOpenCount(), 2);
+        // Listening on a peer that has an open path says so (0; 1 when it has none).
+        ClientPacket listening = Ask(kCaller, Packet(CODE_LISTEN, callPeer));
+        EXPECT_EQ(listening.code, CODE_RPL_OPEN);
+        EXPECT_EQ(listening.addr[1].value, 0u);
+        EXPECT_EQ(Ask(kCaller, Packet(CODE_UNLISTEN, callPeer)).code, CODE_RPL_OPEN);
+        line.journal.clear();
+        if (shutdown) {
+            // Closes at the driver at once, whatever the count.
+            ClientPacket done = Ask(kServer, Packet(CODE_SHUTDOWN, path));
+            EXPECT_EQ(done.code, CODE_RPL_OPEN) << done.Describe();
+            EXPECT_EQ(done.addr[0], path);
+        } else {
+            ClientPacket first = Ask(kServer, Packet(CODE_DCC, path));
+            EXPECT_EQ(first.code, CODE_RPL_OPEN);
+            EXPECT_EQ(first.addr[0], path);
+            EXPECT_TRUE(line.journal.empty());
+            EXPECT_EQ(Path(path)->GetOpenCount(), 1);
+            EXPECT_EQ(Ask(kCaller, Packet(CODE_DCC, path)).code, CODE_RPL_OPEN);
+        }
+        ASSERT_FALSE(line.journal.empty());
+        EXPECT_EQ(line.journal.front(), "close " + std::to_string(path.value));
+        EXPECT_EQ(Path(path), nullptr);
+        Ask(kServer, Packet(CODE_DCR, callPeer));
+        CloseAll(ClientAddress());
+        listenPeer = callPeer = ClientAddress();
+        EXPECT_EQ(PERegistry::Count(), base);
+    }
+}
+
+TEST_F(Paths, TwoListenersNeedTwoUnlistens)
+{
+    listenPeer = Peer(kServer, "listener", "x");
+    ASSERT_EQ(Peer(kCaller, "listener", "x"), listenPeer);
+    ClientPacket first = Ask(kServer, Packet(CODE_LISTEN, listenPeer));
+    EXPECT_EQ(first.code, CODE_RPL_OPEN);
+    EXPECT_EQ(first.addr[0], listenPeer);
+    EXPECT_EQ(first.addr[1].value, 1u);   // no open path
+    ClientPacket second = Ask(kCaller, Packet(CODE_LISTEN, listenPeer));
+    EXPECT_EQ(second.code, CODE_RPL_OPEN);
+    EXPECT_EQ(std::count_if(line.journal.begin(), line.journal.end(),
+                            [](const std::string& j) { return j.compare(0, 7, "listen ") == 0; }),
+              1);
+    line.journal.clear();
+    ClientPacket one = Ask(kCaller, Packet(CODE_UNLISTEN, listenPeer));
+    EXPECT_EQ(one.code, CODE_RPL_OPEN);
+    EXPECT_EQ(one.addr[0], listenPeer);
+    EXPECT_TRUE(line.journal.empty());
+    // The last one is answered by the close event, and tells no application.
+    const size_t notifies = NotifiesTo(kServer).size();
+    const size_t before = e.Deliveries(kServer);
+    EXPECT_EQ(e.Request(kServer, Packet(CODE_UNLISTEN, listenPeer)).answer, 1);
+    EXPECT_EQ(e.Deliveries(kServer), before);
+    ASSERT_FALSE(line.journal.empty());
+    EXPECT_EQ(line.journal.front().compare(0, 6, "close "), 0);
+    Pump();
+    ClientPacket last;
+    ASSERT_TRUE(e.Take(kServer, last));
+    EXPECT_EQ(last.code, CODE_RPL_OPEN) << last.Describe();
+    EXPECT_EQ(last.addr[0], listenPeer);
+    EXPECT_EQ(NotifiesTo(kServer).size(), notifies);
+    Ask(kCaller, Packet(CODE_DCR, listenPeer));
+    Ask(kServer, Packet(CODE_DCR, listenPeer));
+    listenPeer = ClientAddress();
+    EXPECT_EQ(PERegistry::Count(), base);
+}
+
+// ---- a path that goes without its close event ------------------------------------------------
+
+// The driver refuses to close an open path whose peer goes: no close event will come, so the
+// path goes at once, and a SYN still waiting on it for the far side's answer is told.
+TEST_F(Paths, CommandWaitingOnAPathThatGoesAtOnceIsAnswered)
+{
+    const ClientAddress path = OpenPair();
+    ASSERT_EQ(e.Request(kCaller, Packet(CODE_SYN, path, server, {"hi"})).answer, 1);
+    Pump();
+    ClientPacket in;
+    ASSERT_TRUE(e.Take(kServer, in));   // held by the far server, not answered yet
+    ASSERT_FALSE(Path(path)->GetWaitingList().IsEmpty());
+    line.closeResult = -1;
+    PEPeer(MakeIDP(PENumber(static_cast<uint32_t>(callPeer.value)), 0), 0, CString(), CString(), CString(),
+           CString(), CString(), CString(), MakeIDM(MakeInvalidID(), 0))
+        .Destroy();
+    line.closeResult = 0;
+    EXPECT_EQ(Path(path), nullptr);
+    ClientPacket answer;
+    ASSERT_TRUE(e.Take(kCaller, answer)) << "the SYN was left waiting";
+    EXPECT_EQ(answer.ErrorName(), "SEND_39") << answer.Describe();
+    // The far server's late reply finds no path on the calling side.
+    ASSERT_EQ(e.Request(kServer, Packet(CODE_RPL, {}, {}, {"late"})).result, 0);
+    Pump();
+    EXPECT_FALSE(e.Take(kCaller, answer));
+    callPeer = ClientAddress();
+    CloseAll(ClientAddress());
     EXPECT_EQ(PERegistry::Count(), base);
 }
