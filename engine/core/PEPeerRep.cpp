@@ -292,8 +292,7 @@ long ServiceCountUp(const PEID& peer)
 PEID ServicePeerOfPath(const PEID& path)
 {
     PEConnection connection(path.IfKindH(), CString(), NoPeer(), 0);
-    PEConnRep* rep = connection.GetRep();
-    return rep ? rep->GetPeerID() : NoPeer();
+    return connection.GetPeerID();
 }
 
 PEID OpenPathOfPeer(const PEID& peer)

@@ -716,8 +716,9 @@ TEST_F(Paths, ClosingAPathForgetsItOnlyWhereThePeerRemembersIt)
     EXPECT_EQ(PERegistry::Count(), base);
 }
 
-// A peer refuses requests while its UNLISTEN is under way (DCR answers OTHER_6), but it can
-// still be destroyed directly; the UNLISTEN is answered all the same when the close arrives.
+// The application cannot DCR while its UNLISTEN is outstanding (it has one request at a time:
+// OTHER_6), so the peer is destroyed directly; the UNLISTEN is answered all the same when the
+// close arrives.
 TEST_F(Paths, UnlistenIsAnsweredWhenItsPeerWentBeforeTheClose)
 {
     listenPeer = Peer(kServer, "listener", "x");
@@ -743,6 +744,341 @@ TEST_F(Paths, UnknownHandlesAreRefused)
         SCOPED_TRACE(wParam);
         EXPECT_EQ(OnCmaNotify(e.Msg().cmaNotify, wParam, 0x0020), -1);
     }
+}
+
+// ---- the peer ------------------------------------------------------------------------------
+
+namespace {
+
+PEPeer PeerOf(const ClientAddress& a)
+{
+    return PEPeer(MakeIDP(PENumber(static_cast<uint32_t>(a.value)), 0), 0, CString(), CString(), CString(),
+                  CString(), CString(), CString(), MakeIDM(MakeInvalidID(), 0));
+}
+
+// A request as a command hands it to a peer: the asking command in slot 0.
+PEPacket PeerRequest(uint16_t code, const PEID& command = MakeIDC(PENumber(999u), 0))
+{
+    const PEID zero = MakeRouteZero(PEKindN);
+    PEPacket p;
+    p.CreateInter(MakeIDp(MakeInvalidID(), 1), 1, code, command, zero, zero, zero, 0, nullptr);
+    return p;
+}
+
+bool Logged(const PETraceCapture& capture, const std::string& line)
+{
+    return capture.Text(PETraceChannel1).find(line) != std::string::npos;
+}
+
+}  // namespace
+
+TEST_F(Paths, RegistrationsAreCountedAndTheLastDcrOrAShutdownDestroysThePeer)
+{
+    const PEWindow apps[] = {kServer, kCaller};
+    const struct {
+        const char* name;
+        int registrations;                   // one DCP from each of the first n applications
+        std::vector<uint16_t> steps;         // DCR from application i at step i, or SHUTDOWN
+        std::vector<bool> aliveAfter;
+    } cases[] = {
+        {"OneDcr", 1, {CODE_DCR}, {false}},
+        {"TwoDcrs", 2, {CODE_DCR, CODE_DCR}, {true, false}},
+        {"ShutdownAfterOne", 1, {CODE_SHUTDOWN}, {false}},
+        {"ShutdownAfterTwo", 2, {CODE_SHUTDOWN}, {false}},
+        {"DcrThenShutdown", 2, {CODE_DCR, CODE_SHUTDOWN}, {true, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientAddress peer;
+        for (int i = 0; i < c.registrations; ++i) {
+            const ClientAddress got = Peer(apps[i], "counted", "x");
+            if (i == 0)
+                peer = got;
+            EXPECT_EQ(got, peer);
+        }
+        ASSERT_EQ(peer.kind, KIND_P);
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const ClientPacket answer = Ask(apps[i], Packet(c.steps[i], peer));
+            // Answered at once with the peer's own identifier, destroyed or not.
+            EXPECT_EQ(answer.code, CODE_RPL_OPEN) << answer.Describe();
+            EXPECT_EQ(answer.addr[0], peer);
+            for (int slot = 1; slot <= 3; ++slot)
+                EXPECT_EQ(answer.addr[slot], ClientAddress(KIND_N, 0)) << slot;
+            EXPECT_EQ(PeerOf(peer).IsValid(), c.aliveAfter[i]) << i;
+        }
+        // A destroyed peer is not found again: the same texts make a new one.
+        EXPECT_FALSE(FindPeerByText(PeerList(), CString("counted"), CString("t"), CString("LOOP"), CString("dev"),
+                                    CString("x"), CString(""), MakeIDM(MakeInvalidID(), 0))
+                         .IsValid());
+        // What the applications still hold of it goes when they leave.
+        for (PEWindow w : apps) {
+            e.Terminate(w);
+            ASSERT_EQ(e.Connect(w), 1u);
+        }
+        EXPECT_EQ(PERegistry::Count(), base);
+    }
+}
+
+TEST_F(Paths, DcgAnswersTheSixTextsInOrderAndTheMachineInSlotZero)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> texts;
+        ClientAddress machine;
+    } cases[] = {
+        {"AllTexts", {"name", "time", "LOOP", "dev", "addr", "par"}, ClientAddress(KIND_M, 0x99)},
+        {"EmptyTexts", {"", "", "LOOP", "", "", ""}, ClientAddress(KIND_M, 0x77)},
+        {"Blanks", {" n ", "t", "LOOP", "d", " ", "p"}, ClientAddress(KIND_M, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ClientPacket reg = Ask(kCaller, Packet(CODE_DCP, ClientAddress(), c.machine, c.texts));
+        ASSERT_EQ(reg.code, CODE_RPL_OPEN) << reg.Describe();
+        const ClientPacket info = Ask(kCaller, Packet(CODE_DCG, reg.addr[0]));
+        EXPECT_EQ(info.code, CODE_RPL_OPEN) << info.Describe();
+        EXPECT_EQ(info.addr[0], c.machine);
+        ASSERT_EQ(info.records.size(), 6u);
+        for (size_t k = 0; k < 6; ++k) {
+            EXPECT_EQ(info.records[k].tag, "RPL0") << k;
+            EXPECT_EQ(info.records[k].payload, c.texts[k]) << k;
+        }
+        EXPECT_EQ(Ask(kCaller, Packet(CODE_DCR, reg.addr[0])).code, CODE_RPL_OPEN);
+    }
+    EXPECT_EQ(PERegistry::Count(), base);
+}
+
+TEST_F(Paths, PeerRefusesWhatItCannotDo)
+{
+    const ClientAddress peer = Peer(kCaller, "refusing", "x");
+    const PEID gonePath = MakeIDH(PENumber(999u), 0);
+    const struct {
+        const char* name;
+        uint16_t code;
+        const PEID* open;        // remembered open path, or null
+        const PEID* listening;   // remembered listening path, or null
+        const char* error;
+        const char* line;        // logged by the peer, or null for none
+    } cases[] = {
+        {"DccIsNotForAPeer", CODE_DCC, nullptr, nullptr, "OTHER_1", "変なコマンドが来た。"},
+        {"DataIsNotForAPeer", CODE_SYN, nullptr, nullptr, "OTHER_1", "変なコマンドが来た。"},
+        {"UnlistenWithoutListening", CODE_UNLISTEN, nullptr, nullptr, "CMD_29", nullptr},
+        {"UnlistenOnAGonePath", CODE_UNLISTEN, nullptr, &gonePath, "OTHER_18", "PEConnection が作成できない。"},
+        {"DcoOnAGonePath", CODE_DCO, &gonePath, nullptr, "OTHER_18", "PEConnection が作成できない。"},
+        {"ListenOnAGonePath", CODE_LISTEN, nullptr, &gonePath, "OTHER_18", "PEConnection が作成できない。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PEPeer handle = PeerOf(peer);
+        ASSERT_TRUE(handle.IsValid());
+        handle.SetFirstConn(c.open ? *c.open : MakeIDH(MakeInvalidID(), 0));
+        handle.SetListenConnHandle(c.listening ? *c.listening : MakeIDH(MakeInvalidID(), 0));
+        line.journal.clear();
+        PEPacket request = PeerRequest(c.code);
+        PETraceCapture capture;
+        PEPacket answer = handle.Execute(request, PEObj());
+        EXPECT_EQ(ErrorName(answer), c.error);
+        if (c.line) {
+            EXPECT_TRUE(Logged(capture, std::string("[P_") + std::to_string(peer.value) + "]" + c.line + "\n\r"))
+                << capture.Text(PETraceChannel1);
+        }
+        EXPECT_FALSE(Logged(capture, "PEConnection が作成できない。") && !c.line);
+        // Nothing reached the driver, and no path was left behind.
+        EXPECT_TRUE(line.journal.empty());
+        answer.Destroy();
+        request.Destroy();
+    }
+    PeerOf(peer).SetFirstConn(MakeIDH(MakeInvalidID(), 0));
+    PeerOf(peer).SetListenConnHandle(MakeIDH(MakeInvalidID(), 0));
+    // A path's reply for a command that has gone.
+    PEPacket reply = PeerRequest(CODE_RPL_OPEN, MakeIDC(PENumber(998u), 0));
+    PETraceCapture capture;
+    PEPacket answer = PeerOf(peer).Reply(reply, PEObj());
+    EXPECT_EQ(ErrorName(answer), "OTHER_18");
+    EXPECT_TRUE(Logged(capture, "リプライを返す PECommand がない。"));
+    answer.Destroy();
+    reply.Destroy();
+    EXPECT_EQ(Ask(kCaller, Packet(CODE_DCR, peer)).code, CODE_RPL_OPEN);
+    EXPECT_EQ(PERegistry::Count(), base);
+}
+
+TEST_F(Paths, DccOfAPathThatIsNotThereIsRefused)
+{
+    callPeer = Peer(kCaller, "caller", "x");
+    for (const ClientAddress& target : {ClientAddress(KIND_H, 999), callPeer}) {
+        SCOPED_TRACE(target.kind);
+        PETraceCapture capture;
+        EXPECT_EQ(Ask(kCaller, Packet(CODE_DCC, target)).ErrorName(), "CMD_13");
+        // The path's peer is asked of a handle without a body.
+        EXPECT_TRUE(Logged(capture, "[   Invalid]オブジェクトの実体がない。\n\r")) << capture.Text(PETraceChannel1);
+    }
+    Ask(kCaller, Packet(CODE_DCR, callPeer));
+    EXPECT_EQ(PERegistry::Count(), base);
+}
+
+TEST_F(Paths, ListenOnAPeerWithAnOpenPathMakesASecondPath)
+{
+    const ClientAddress path = OpenPair();
+    PEPeer peer = PeerOf(callPeer);
+    ASSERT_EQ(peer.GetHandleID(), MakeIDH(PENumber(static_cast<uint32_t>(path.value)), 0));
+    line.journal.clear();
+    const ClientPacket listening = Ask(kCaller, Packet(CODE_LISTEN, callPeer));
+    EXPECT_EQ(listening.code, CODE_RPL_OPEN) << listening.Describe();
+    EXPECT_EQ(listening.addr[0], callPeer);
+    // The yes/no value, read by an application as a plain one: 0, the peer has an open path.
+    EXPECT_EQ(listening.addr[1], ClientAddress(KIND_N, 0)) << listening.Describe();
+    ASSERT_EQ(line.journal.size(), 1u);
+    EXPECT_EQ(line.journal[0].compare(0, 7, "listen "), 0);
+    EXPECT_NE(line.journal[0], "listen " + std::to_string(path.value));
+    // Both are remembered; the open path is still the one opened first.
+    EXPECT_EQ(peer.GetHandleID(), MakeIDH(PENumber(static_cast<uint32_t>(path.value)), 0));
+    EXPECT_EQ(peer.GetRep()->GetListenConnHandle(),
+              MakeIDH(PENumber(static_cast<uint32_t>(std::stoul(line.journal[0].substr(7)))), 0));
+    // A second DCO reaches the same open path and is answered at once.
+    ASSERT_EQ(e.Connect(0x00030300), 1u);
+    EXPECT_EQ(Peer(0x00030300, "caller", "x"), callPeer);
+    const ClientPacket again = Ask(0x00030300, Packet(CODE_DCO, callPeer));
+    EXPECT_EQ(again.code, CODE_RPL_OPEN) << again.Describe();
+    EXPECT_EQ(again.addr[1], path);
+    e.Terminate(0x00030300);
+    EXPECT_EQ(Ask(kCaller, Packet(CODE_UNLISTEN, callPeer)).code, CODE_RPL_OPEN);
+    EXPECT_FALSE(peer.GetRep()->GetListenConnHandle().IsValid());
+    CloseAll(path);
+    EXPECT_EQ(PERegistry::Count(), base);
+}
+
+TEST_F(Paths, PeerGoesWithItsPathsOpenOneFirst)
+{
+    const ClientAddress path = OpenPair();
+    PEPeer listener = PeerOf(listenPeer);
+    const PEID accepted = listener.GetHandleID();
+    const PEID listening = listener.GetRep()->GetListenConnHandle();
+    ASSERT_TRUE(accepted.IsValid());
+    ASSERT_TRUE(listening.IsValid());
+    line.journal.clear();
+    PETraceCapture capture;
+    EXPECT_EQ(Ask(kServer, Packet(CODE_SHUTDOWN, listenPeer), false).code, CODE_RPL_OPEN);
+    EXPECT_EQ(line.journal, (std::vector<std::string>{"close " + std::to_string(accepted.GetValue().ToULong()),
+                                                      "close " + std::to_string(listening.GetValue().ToULong())}));
+    const std::string& text = capture.Text(PETraceChannel1);
+    const size_t open = text.find("オープンされている通信路がある。クローズします。");
+    const size_t waiting = text.find("待ち受け中の通信路がある。クローズします。");
+    ASSERT_NE(open, std::string::npos) << text;
+    ASSERT_NE(waiting, std::string::npos) << text;
+    EXPECT_LT(open, waiting);
+    EXPECT_FALSE(listener.IsValid());
+    Pump();   // both closes arrive after the peer has gone
+    listenPeer = ClientAddress();
+    EXPECT_EQ(PEConnection(accepted, CString(), MakeIDP(MakeInvalidID(), 0), 0).GetRep(), nullptr);
+    EXPECT_EQ(PEConnection(listening, CString(), MakeIDP(MakeInvalidID(), 0), 0).GetRep(), nullptr);
+    // The caller's end was hung up by the far side.
+    EXPECT_EQ(Path(path), nullptr);
+    Ask(kCaller, Packet(CODE_DCR, callPeer));
+    EXPECT_EQ(PERegistry::Count(), base);
+}
+
+TEST_F(Paths, FindPeerByTextMatchesAllSixTextsAndTheMachineWhenGiven)
+{
+    const PEID noMachine = MakeIDM(MakeInvalidID(), 0);
+    const PEID m5 = MakeIDM(PENumber(5u), 0);
+    auto make = [](const char* name, const PEID& machine) {
+        return PEPeer(MakeIDP(MakeInvalidID(), 1), 1, CString(name), CString("t"), CString("LOOP"), CString("d"),
+                      CString("a"), CString("p"), machine);
+    };
+    PEPeer withMachine = make("one", m5);
+    PEPeer anyMachine = make("two", noMachine);
+    PEPeer older = make("same", noMachine);
+    PEPeer newer = make("same", noMachine);
+    ASSERT_TRUE(withMachine.IsValid() && anyMachine.IsValid() && older.IsValid() && newer.IsValid());
+    const struct {
+        const char* name;
+        const char* text;
+        PEID machine;
+        PEPeer* found;   // null: none
+    } cases[] = {
+        {"NoMachineGivenMatchesAny", "one", noMachine, &withMachine},
+        {"SameMachine", "one", m5, &withMachine},
+        {"OtherMachine", "one", MakeIDM(PENumber(6u), 0), nullptr},
+        {"MachineGivenPeerHasNone", "two", m5, nullptr},
+        {"CaseDiffers", "ONE", noMachine, nullptr},
+        {"TrailingBlank", "one ", noMachine, nullptr},
+        {"NewestFirst", "same", noMachine, &newer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PEID got = FindPeerByText(PeerList(), CString(c.text), CString("t"), CString("LOOP"), CString("d"),
+                                        CString("a"), CString("p"), c.machine);
+        EXPECT_EQ(got.GetCode(), PECodeP);
+        if (c.found) {
+            EXPECT_EQ(got, c.found->GetID());
+        } else {
+            EXPECT_FALSE(got.IsValid());
+        }
+    }
+    // A destroyed peer is never found; the older of the two equal ones is found once the newer
+    // has gone.
+    newer.Destroy();
+    EXPECT_EQ(FindPeerByText(PeerList(), CString("same"), CString("t"), CString("LOOP"), CString("d"), CString("a"),
+                             CString("p"), noMachine),
+              older.GetID());
+    for (PEPeer* p : {&withMachine, &anyMachine, &older})
+        p->Destroy();
+    EXPECT_FALSE(FindPeerByText(PeerList(), CString("one"), CString("t"), CString("LOOP"), CString("d"),
+                                CString("a"), CString("p"), noMachine)
+                     .IsValid());
+    EXPECT_TRUE(PeerList().IsEmpty());
+    EXPECT_EQ(PERegistry::Count(), base);
+}
+
+TEST(PeerEntries, AddOnceRemoveOnce)
+{
+    PEList list;
+    const PEID p1 = MakeIDP(PENumber(1u), 0), p2 = MakeIDP(PENumber(2u), 0);
+    EXPECT_EQ(AddPeerEntry(list, p1).Get(), 0u);
+    EXPECT_EQ(AddPeerEntry(list, p1).Get(), 1u);
+    EXPECT_EQ(AddPeerEntry(list, p2).Get(), 0u);
+    ASSERT_NE(list.GetHead(), nullptr);
+    EXPECT_EQ(static_cast<PEPeerEntry*>(list.GetHead())->GetID(), p2);   // newest first
+    EXPECT_EQ(RemovePeerEntry(list, MakeIDP(PENumber(3u), 0)).Get(), 1u);
+    EXPECT_EQ(RemovePeerEntry(list, p1).Get(), 0u);
+    EXPECT_EQ(RemovePeerEntry(list, p1).Get(), 1u);
+    EXPECT_EQ(RemovePeerEntry(list, p2).Get(), 0u);
+    EXPECT_TRUE(list.IsEmpty());
+}
+
+TEST_F(Paths, PeerWhoseMediumCannotBeLoadedIsNotKept)
+{
+    const PEID id = MakeIDP(PENumber(40u), 1);
+    PETraceCapture capture;
+    PEPeer peer(id, 1, CString("n"), CString("t"), CString("NOSUCH"), CString("d"), CString("a"), CString("p"),
+                MakeIDM(MakeInvalidID(), 0));
+    EXPECT_FALSE(peer.IsValid());
+    EXPECT_TRUE(Logged(capture, "[P_40]CMA <NOSUCH> のロードに失敗しました。実体を削除します\n\r"))
+        << capture.Text(PETraceChannel1);
+    EXPECT_TRUE(PeerList().IsEmpty());
+    EXPECT_EQ(PERegistry::Count(), base);
+    // Its number is free again.
+    EXPECT_TRUE(MakeIDP(PENumber(40u), 1).IsValid());
+    // An application's DCP of such a peer is refused.
+    EXPECT_EQ(Ask(kCaller, Packet(CODE_DCP, {}, {}, {"n", "t", "NOSUCH", "d", "a", "p"})).ErrorName(), "CMD_24");
+    EXPECT_EQ(PERegistry::Count(), base);
+}
+
+TEST(PeerHandle, WithoutABodyGivesNothingAndLogsNothing)
+{
+    PEPeer peer;
+    PETraceCapture capture;
+    EXPECT_TRUE(peer.GetName().IsEmpty());
+    EXPECT_TRUE(peer.GetMedium().IsEmpty());
+    EXPECT_TRUE(peer.GetParam().IsEmpty());
+    EXPECT_EQ(peer.GetMachineID().GetCode(), PECodeM);
+    EXPECT_FALSE(peer.GetMachineID().IsValid());
+    EXPECT_EQ(peer.GetHandleID().GetCode(), PECodeH);
+    EXPECT_FALSE(peer.GetHandleID().IsValid());
+    EXPECT_EQ(peer.CountUp(), -1);
+    EXPECT_EQ(peer.SetFirstConn(MakeIDH(PENumber(3u), 0)).Get(), 1u);
+    EXPECT_EQ(peer.SetListenConnHandle(MakeIDH(PENumber(3u), 0)).Get(), 1u);
+    EXPECT_EQ(capture.Text(PETraceChannel1), "");
+    EXPECT_EQ(capture.Text(PETraceChannel2), "");
 }
 
 // ---- peers from the settings ------------------------------------------------------------

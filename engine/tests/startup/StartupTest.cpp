@@ -217,8 +217,8 @@ TEST(PeerLine, Identifiers)
 TEST(RegisterPeers, EngineCommandsLeaveNothingRegistered)
 {
     FakePlatform platform;
-    // Without "P_" the peer identifier is invalid, which DCP refuses: the listen flag of that
-    // number is then never read.
+    // No driver can be loaded here: both DCPs fail, the listen flags are never read, and the
+    // commands and packets of both lines are gone afterwards.
     platform.Set("Peer", "Peer1", "(\"n\",\"t\",\"FAKE\",\"d\",\"a\",\"p\")");
     platform.Set("Peer", "Peer1Listen", "TRUE");
     platform.Set("Peer", "Peer2", Peer(2));
@@ -232,10 +232,8 @@ TEST(RegisterPeers, EngineCommandsLeaveNothingRegistered)
     EXPECT_NE(std::string::npos, failed) << text;
     EXPECT_LT(text.find("[Global]通信路登録...<(\"n\""), failed);
     EXPECT_NE(std::string::npos, text.find("[Global]通信路登録...<" + Peer(2) + ">"));
-    bool listenRead = false;
     for (const auto& r : platform.reads)
-        listenRead = listenRead || r.second == "Peer1Listen";
-    EXPECT_FALSE(listenRead);
+        EXPECT_EQ(std::string::npos, r.second.find("Listen")) << r.second;
 }
 
 TEST(StartupRequests, DcpCarriesTheLineAndListenThePeer)
