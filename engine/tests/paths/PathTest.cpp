@@ -1494,3 +1494,43 @@ TEST_F(Paths, CommandWaitingOnAPathThatGoesAtOnceIsAnswered)
     CloseAll(ClientAddress());
     EXPECT_EQ(PERegistry::Count(), base);
 }
+
+TEST_F(Paths, PeerLinesAreThePeersApplicationsFindByTheirTexts)
+{
+    e.platform.Set("Peer", "Peer1", "P_31 M_12 (\"one\",\"t\",\"LOOP\",\"d\",\"first\",\"p\")");
+    e.platform.Set("Peer", "Peer2", "M_13 P_32(\"two\",\"t\",\"LOOP\",\"d\",\"second\")");
+    RegisterPeers();
+    const struct {
+        uint32_t peer;
+        std::vector<std::string> texts;
+        ClientAddress machine;
+    } cases[] = {
+        {31, {"one", "t", "LOOP", "d", "first", "p"}, ClientAddress(KIND_M, 12)},
+        {32, {"two", "t", "LOOP", "d", "second", ""}, ClientAddress(KIND_M, 13)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.peer);
+        const ClientAddress peer(KIND_P, c.peer);
+        // The six fields and the decimal machine identifier of the line.
+        const ClientPacket info = Ask(kCaller, Packet(CODE_DCG, peer));
+        EXPECT_EQ(info.addr[0], c.machine) << info.Describe();
+        ASSERT_EQ(info.records.size(), 6u);
+        for (size_t k = 0; k < 6; ++k)
+            EXPECT_EQ(info.records[k].payload, c.texts[k]) << k;
+        // An application naming the same texts gets the same peer, counted once more: its DCR
+        // leaves the peer of the settings in place.
+        EXPECT_EQ(Ask(kCaller, Packet(CODE_DCP, ClientAddress(), ClientAddress(), c.texts)).addr[0], peer);
+        EXPECT_EQ(Ask(kCaller, Packet(CODE_DCR, peer)).code, CODE_RPL_OPEN);
+        EXPECT_TRUE(PeerOf(peer).IsValid());
+        // With the line's machine identifier as well; with another one it is a peer of its own.
+        EXPECT_EQ(Ask(kCaller, Packet(CODE_DCP, ClientAddress(), c.machine, c.texts)).addr[0], peer);
+        EXPECT_EQ(Ask(kCaller, Packet(CODE_DCR, peer)).code, CODE_RPL_OPEN);
+        const ClientAddress other = Ask(kCaller, Packet(CODE_DCP, ClientAddress(), ClientAddress(KIND_M, 99), c.texts)).addr[0];
+        EXPECT_EQ(other.kind, KIND_P);
+        EXPECT_FALSE(other == peer);
+        EXPECT_EQ(Ask(kCaller, Packet(CODE_DCR, other)).code, CODE_RPL_OPEN);
+        EXPECT_EQ(Ask(kCaller, Packet(CODE_SHUTDOWN, peer)).code, CODE_RPL_OPEN);
+        EXPECT_FALSE(PeerOf(peer).IsValid());
+    }
+    EXPECT_EQ(PERegistry::Count(), base);
+}
