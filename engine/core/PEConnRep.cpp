@@ -557,6 +557,15 @@ PEResult PEConnRep::ForcedClose()
     return PEResult(1);
 }
 
+void PEConnRep::ForgetInFlight()
+{
+    // A SYN or ASY whose send fails is answered by the queue: no answer for it will come over
+    // the line, and its command number may later belong to another command.
+    const _packetentry* entry = m_queue.GetInFlight();
+    if (entry)
+        PEIDItem::RemoveFrom(m_waiting, entry->GetClientID());
+}
+
 PEResult PEConnRep::NotifyOpen()
 {
     if (m_connStatus != WAIT_OPEN && m_connStatus != INITIAL) {
@@ -714,6 +723,7 @@ PEResult PEConnRep::NotifyError()
     }
     if (m_queue.IsWaitAck()) {
         Trace("送信エラー発生。通信路の状態を戻し、アプリに通知する。");
+        ForgetInFlight();
         m_queue.NotifyAck(1);
         if (m_pending.IsValid())
             AnswerPending(MakeSendError(30));
@@ -842,6 +852,7 @@ PEResult PEConnRep::NotifyRecvabort()
 PEResult PEConnRep::NotifySendabort()
 {
     Trace("キューに、送信失敗を通知する。");
+    ForgetInFlight();
     return m_queue.NotifyAck(0x201);
 }
 

@@ -99,6 +99,8 @@ protected:
     // Answers the command waiting for the open, close or unlisten with packet.
     void AnswerPending(PEPacket packet);
     PEResult ForcedClose();
+    // The queue is about to fail the packet in flight and answer its command itself.
+    void ForgetInFlight();
     bool MediumLive();
 
 private:

@@ -42,6 +42,7 @@ public:
     void SetMapping(const PEMappingView& view);
     uint32_t GetMapping() const { return m_mapping; }
     PEObj GetClient() const;
+    const PEID& GetClientID() const { return m_clientID; }
     PEID GetPacketID() const { return m_packetID; }
     PEPacket GetPacket() const;
     PEID GetOwner() const;

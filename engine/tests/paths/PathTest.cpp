@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -595,6 +596,8 @@ TEST_F(Paths, SendErrorAndSendAbortFailTheRequestInFlight)
                     ctrl.push_back(j.substr(j.rfind(' ') + 1));
             EXPECT_EQ(ctrl, (std::vector<std::string>{"32", "33"}));
         }
+        // Answered by the queue: it no longer waits for the far side.
+        EXPECT_TRUE(Path(path)->GetWaitingList().IsEmpty());
     }
     line.sendMode = "";
     CloseAll(path);
@@ -1532,5 +1535,169 @@ TEST_F(Paths, PeerLinesAreThePeersApplicationsFindByTheirTexts)
         EXPECT_EQ(Ask(kCaller, Packet(CODE_SHUTDOWN, peer)).code, CODE_RPL_OPEN);
         EXPECT_FALSE(PeerOf(peer).IsValid());
     }
+    EXPECT_EQ(PERegistry::Count(), base);
+}
+
+// ---- frames from the line ------------------------------------------------------------------
+
+namespace {
+
+// The line image of an internal packet.
+std::string Frame(uint16_t code, const PEID& s0, const PEID& s1, const PEID& s2, const PEID& s3)
+{
+    PEPacket p;
+    p.CreateInter(MakeIDp(MakeInvalidID(), 1), 1, code, s0, s1, s2, s3, 0, nullptr);
+    std::string frame;
+    if (p.InterToConn().Get() == 0) {
+        frame.assign(p.WireSize(), '\0');
+        p.Serialise(&frame[0]);
+    }
+    p.Destroy();
+    return frame;
+}
+
+}  // namespace
+
+// A far request or answer in each code: what the engine does with it, and what goes back.
+TEST_F(Paths, FramesFromTheLineAreRoutedByTheirCode)
+{
+    const ClientAddress path = OpenPair();
+    PEConnRep* rep = Path(path);
+    ASSERT_NE(rep, nullptr);
+    const int number = static_cast<int>(path.value);
+    const int far = line.ports[number].other;
+    const PEID farCommand = MakeIDC(PENumber(0x1234u), 0);
+    const PEID nowhere = MakeIDD(PENumber(77u), 0);   // a server this engine does not have
+    struct Case {
+        const char* name;
+        uint16_t code;
+        int result;
+        uint16_t back;           // code of the answer sent back over the line (0: nothing)
+        const char* backSlots;   // its slots as read back by the far side
+    } cases[] = {
+        {"SynFailingAtOnceIsAnsweredOverTheLine", 0x0101, 0, 0x1801, "C_4660 E_14 D_0 N_-"},
+        {"AsyFailingAtOnceIsAnsweredOverTheLine", 0x0301, 0, 0x1801, "C_4660 E_14 D_0 N_-"},
+        {"NorFailingAtOnceGetsNothingBack", 0x0001, 0, 0, ""},
+        {"UnknownCodeGetsNothingBack", 0x7777, 0, 0, ""},
+        {"CancelOfNoRequestGetsNothingBack", 0x0C01, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = PERegistry::Count();
+        line.ports[number].inbox.push_back(Frame(c.code, farCommand, MachineID, nowhere, MakeIDD(PENumber(3u), 0)));
+        line.journal.clear();
+        line.ports[far].inbox.clear();
+        EXPECT_EQ(rep->NotifyReceive().Get(), c.result);
+        const bool sent = std::find(line.journal.begin(), line.journal.end(), "send " + std::to_string(number)) !=
+                          line.journal.end();
+        EXPECT_EQ(sent, c.back != 0);
+        if (c.back) {
+            ASSERT_EQ(line.ports[far].inbox.size(), 1u);
+            const std::string& image = line.ports[far].inbox.front();
+            PEPacket answer;
+            answer.CreateFromWire(MakeIDp(MakeInvalidID(), 1), image.data(), static_cast<uint32_t>(image.size()));
+            ASSERT_TRUE(answer.GetBody());
+            ASSERT_EQ(answer.ConnToInter().Get(), 0);
+            EXPECT_EQ(answer.GetCode(), c.back);
+            EXPECT_EQ(Slots(answer), c.backSlots);
+            answer.Destroy();
+        }
+        line.events.clear();
+        line.ports[far].inbox.clear();
+        EXPECT_TRUE(rep->GetPairTable().IsEmpty());
+        // The send in flight completes; nothing is left behind.
+        if (sent) {
+            EXPECT_EQ(rep->NotifyTransmit().Get(), 0);
+        }
+        EXPECT_EQ(PERegistry::Count(), before);
+    }
+    CloseAll(path);
+    EXPECT_EQ(PERegistry::Count(), base);
+}
+
+// The calling application cancels its SYN while the far server holds it: the Cancel crosses
+// the line, reaches the command that runs the request there, and ends its pair.
+TEST_F(Paths, FarCancelReachesTheCommandRunningTheRequest)
+{
+    const ClientAddress path = OpenPair();
+    ASSERT_EQ(e.Request(kCaller, Packet(CODE_SYN, path, server, {"hi"})).answer, 1);
+    Pump();
+    ClientPacket in;
+    ASSERT_TRUE(e.Take(kServer, in));
+    PEConnRep* accepted = nullptr;
+    for (const auto& entry : line.ports) {
+        PEConnRep* rep = PEConnection(MakeIDH(PENumber(static_cast<uint32_t>(entry.first)), 0), CString(),
+                                      MakeIDP(MakeInvalidID(), 0), 0).GetRep();
+        if (rep && rep != Path(path))
+            accepted = rep;
+    }
+    ASSERT_NE(accepted, nullptr);
+    EXPECT_FALSE(accepted->GetPairTable().IsEmpty());
+    EXPECT_FALSE(Path(path)->GetWaitingList().IsEmpty());
+    ASSERT_EQ(e.Request(kCaller, Packet(CODE_CANCEL)).answer, 1);
+    Pump();
+    ClientPacket cancel;
+    ASSERT_TRUE(e.Take(kServer, cancel)) << "the cancel did not reach the far server";
+    EXPECT_EQ(cancel.code, CODE_CANCEL);
+    EXPECT_TRUE(accepted->GetPairTable().IsEmpty());
+    EXPECT_TRUE(Path(path)->GetWaitingList().IsEmpty());
+    CloseAll(path);
+    EXPECT_EQ(PERegistry::Count(), base);
+}
+
+// ---- the driver's events -----------------------------------------------------------------
+
+TEST_F(Paths, EventValuesAcceptedAloneOrWithTheHighBit)
+{
+    const ClientAddress path = OpenPair();
+    const uint32_t number = static_cast<uint32_t>(path.value);
+    const struct { int32_t lParam; int result; } cases[] = {
+        {0x0100, 0}, {0x8100, 0}, {0x12340100, 0},   // the high word is not looked at
+        {0x0000, -1}, {0x0008, -1}, {0x0080, -1}, {0x0300, -1}, {0x8000, -1}, {0x0800, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lParam);
+        PETraceCapture trace;
+        EXPECT_EQ(OnCmaNotify(e.Msg().cmaNotify, number, c.lParam), c.result);
+        if (c.result != 0) {
+            char line1[160];
+            std::snprintf(line1, sizeof line1,
+                          "]OnCmaNotify: CMA から訳の判らない WM_USER_CMA_NOTIFY を受けた(lParam = %08x)",
+                          static_cast<unsigned>(c.lParam));
+            EXPECT_NE(trace.Text(PETraceChannel1).find(line1), std::string::npos) << trace.Text(PETraceChannel1);
+        }
+    }
+    EXPECT_EQ(Path(path)->GetConnStatus(), PEConnRep::READY);
+    CloseAll(path);
+    EXPECT_EQ(PERegistry::Count(), base);
+}
+
+// The far side hangs up while a SYN waits for its answer: every application is told that the
+// peer's path has gone, and the SYN gets SEND_39.
+TEST_F(Paths, FarHangUpAnswersTheWaitingSynAndTellsEveryApplication)
+{
+    const ClientAddress path = OpenPair();
+    ASSERT_EQ(e.Request(kCaller, Packet(CODE_SYN, path, server, {"hi"})).answer, 1);
+    Pump();
+    ClientPacket in;
+    ASSERT_TRUE(e.Take(kServer, in));
+    e.platform.posted.clear();
+    line.Post(static_cast<int>(path.value), 0x0004);
+    Pump();
+    EXPECT_EQ(Path(path), nullptr);
+    ClientPacket answer;
+    ASSERT_TRUE(e.Take(kCaller, answer));
+    EXPECT_EQ(answer.ErrorName(), "SEND_39") << answer.Describe();
+    const std::vector<uint32_t> closed = {static_cast<uint32_t>(callPeer.value) | 0x10000u};
+    EXPECT_EQ(NotifiesTo(kServer), closed);
+    EXPECT_EQ(NotifiesTo(kCaller), closed);
+    // The peer forgets the path, and the application may open it again.
+    EXPECT_FALSE(PEPeer(MakeIDP(PENumber(static_cast<uint32_t>(callPeer.value)), 0), 0, CString(), CString(),
+                        CString(), CString(), CString(), CString(), MakeIDM(MakeInvalidID(), 0))
+                     .GetHandleID()
+                     .IsValid());
+    ASSERT_EQ(e.Request(kServer, Packet(CODE_RPL, {}, {}, {"late"})).result, 0);
+    Pump();
+    CloseAll(ClientAddress());
     EXPECT_EQ(PERegistry::Count(), base);
 }
