@@ -719,20 +719,18 @@ TEST_F(Paths, ClosingAPathForgetsItOnlyWhereThePeerRemembersIt)
     EXPECT_EQ(PERegistry::Count(), base);
 }
 
-// The application cannot DCR while its UNLISTEN is outstanding (it has one request at a time:
-// OTHER_6), so the peer is destroyed directly; the UNLISTEN is answered all the same when the
-// close arrives.
+// Another application that registered the same peer ends it with SHUTDOWN while its UNLISTEN
+// waits for the driver's close; the UNLISTEN is answered all the same when the close arrives.
 TEST_F(Paths, UnlistenIsAnsweredWhenItsPeerWentBeforeTheClose)
 {
     listenPeer = Peer(kServer, "listener", "x");
+    ASSERT_EQ(Peer(kCaller, "listener", "x"), listenPeer);   // the same peer, counted up
     ASSERT_EQ(Ask(kServer, Packet(CODE_LISTEN, listenPeer)).code, CODE_RPL_OPEN);
     const size_t before = e.Deliveries(kServer);
     EXPECT_EQ(e.Request(kServer, Packet(CODE_UNLISTEN, listenPeer)).answer, 1);   // close event held
     EXPECT_EQ(e.Deliveries(kServer), before);
-    EXPECT_EQ(Ask(kServer, Packet(CODE_DCR, listenPeer), false).code, CODE_OTHER_ERROR);
-    PEPeer(MakeIDP(PENumber(static_cast<uint32_t>(listenPeer.value)), 0), 0, CString(), CString(), CString(),
-           CString(), CString(), CString(), MakeIDM(MakeInvalidID(), 0))
-        .Destroy();
+    EXPECT_EQ(Ask(kCaller, Packet(CODE_SHUTDOWN, listenPeer), false).code, CODE_RPL_OPEN);
+    EXPECT_FALSE(PERegistry::Exists(MakeIDP(PENumber(static_cast<uint32_t>(listenPeer.value)), 0)));
     listenPeer = ClientAddress();
     Pump();   // the listening path's close arrives after its peer has gone
     ClientPacket unlistened;
