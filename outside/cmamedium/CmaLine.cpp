@@ -2,9 +2,12 @@
 // or TCP on the loopback address (STANDIN_LINE 2). The rules both follow are in CmaLine.h.
 //
 // Every number the engine names is one port. Ports are shared with the driver's own threads
-// (TCP only: one accepting thread per listening port, one reading thread per open port), so
-// every port field is read and written under g_lock. Events are posted, never sent, so no
-// thread waits for the engine.
+// (TCP only: one accepting thread per listening port, one reading and one writing thread per
+// open port), so every port field is read and written under g_lock. Each thread holds the
+// port it serves, so a port outlives its threads; a socket is closed when the last of the
+// port and its threads lets go of it. Events are posted, never sent, and always under g_lock
+// after the port's state has been looked at, so no event follows a port's close. No thread
+// waits for anything while it holds g_lock, and the engine's calls never wait for the line.
 #ifdef STANDIN_LINE
 
 #define CMA_BUILD
@@ -42,8 +45,20 @@ struct Knobs {
     std::string desc;
 };
 
+struct Port;
+
+// A socket shared by a port and its threads; closed when the last of them lets go.
+struct Sock {
+    SOCKET s;
+    explicit Sock(SOCKET socket) : s(socket) {}
+    ~Sock() { closesocket(s); }
+    Sock(const Sock&) = delete;
+    Sock& operator=(const Sock&) = delete;
+};
+typedef std::shared_ptr<Sock> SockRef;
+
 struct Call {
-    int caller = 0;                  // loopback: the calling number
+    std::weak_ptr<Port> caller;      // loopback: the calling port
     SOCKET socket = INVALID_SOCKET;  // TCP: the accepted connection
     uint8_t mid[CMA_MACHINE_ID_SIZE] = {};
     std::string desc;
@@ -57,26 +72,44 @@ struct Port {
     Knobs knobs;
     std::string address;
     std::deque<std::vector<uint8_t>> inbox;
+    size_t inboxBytes = 0;
     uint32_t errorBits = 0;
     bool held = false;
     std::vector<uint8_t> heldFrame;
     int other = 0;                   // loopback: the other end
     std::deque<Call> calls;          // listening: calls not yet accepted
-    SOCKET socket = INVALID_SOCKET;  // TCP: connection or listening socket
+    SockRef sock;                    // TCP: connection or listening socket; empty once closed
+    std::deque<std::vector<uint8_t>> outbox;   // TCP: sent frames the writer has not taken
+    int unreported = 0;              // TCP: accepted sends not yet reported (rule 2)
+    HANDLE room = nullptr;           // TCP: wakes the reading thread (room in the inbox, close)
+    HANDLE frames = nullptr;         // TCP: wakes the writing thread (a frame to send, close)
+    HANDLE acceptEvent = nullptr;    // TCP, listening: an incoming connection
     bool hasFarMid = false;
     uint8_t farMid[CMA_MACHINE_ID_SIZE] = {};
     std::string farDesc;
 
+    Port() = default;
+    Port(const Port&) = delete;
+    Port& operator=(const Port&) = delete;
     ~Port()
     {
-        if (socket != INVALID_SOCKET)
-            closesocket(socket);
+        DropCalls();
+        if (room)
+            CloseHandle(room);
+        if (frames)
+            CloseHandle(frames);
+        if (acceptEvent)
+            WSACloseEvent(acceptEvent);
+    }
+    void DropCalls()
+    {
         for (Call& call : calls) {
             if (call.socket != INVALID_SOCKET)
                 closesocket(call.socket);
             if (call.atom)
                 GlobalDeleteAtom(call.atom);
         }
+        calls.clear();
     }
 };
 
@@ -93,10 +126,10 @@ struct Lock {
     ~Lock() { LeaveCriticalSection(&g_lock); }
 };
 
-void Post(const Port& port, int event, unsigned high = 0)
+bool Post(const Port& port, int event, unsigned high = 0)
 {
-    PostMessageA(port.window, g_message, static_cast<WPARAM>(port.peer & 0xFFFF),
-                 static_cast<LPARAM>((high << 16) | static_cast<unsigned>(event)));
+    return PostMessageA(port.window, g_message, static_cast<WPARAM>(port.peer & 0xFFFF),
+                        static_cast<LPARAM>((high << 16) | static_cast<unsigned>(event))) != FALSE;
 }
 
 PortRef Find(int peer)
@@ -187,9 +220,42 @@ PortRef NewPort(int peer, HWND window, const Knobs& knobs, Port::State state)
     return port;
 }
 
+// Puts a received frame into the port's inbox with its receive event (rule 1). A frame whose
+// event cannot be posted is dropped, so that every frame waiting has its own event. Lock held.
+void Arrive(Port& port, std::vector<uint8_t> frame)
+{
+    if (port.knobs.recvAbort) {
+        Post(port, CMA_EVENT_RECVABORT);
+        return;
+    }
+    port.inboxBytes += frame.size();
+    port.inbox.push_back(std::move(frame));
+    if (!Post(port, CMA_EVENT_RECEIVE)) {
+        port.inboxBytes -= port.inbox.back().size();
+        port.inbox.pop_back();
+    }
+}
+
+// Every send accepted on the port and not yet reported ends as a send abort (rule 2), before
+// the port's close event. Lock held.
+void AbortSends(Port& port)
+{
+    int n = port.unreported + (port.held ? 1 : 0);
+    port.unreported = 0;
+    port.outbox.clear();
+    port.held = false;
+    port.heldFrame.clear();
+    for (int i = 0; i < n; ++i)
+        Post(port, CMA_EVENT_SENDABORT);
+}
+
 // ---- TCP -----------------------------------------------------------------------------------
 
 const char kHello[4] = {'T', 'O', 'V', 'L'};
+
+// A reading thread stops taking frames in while this many wait for the engine; the far end's
+// sends then wait on the line.
+const size_t kInboxFrames = 64, kInboxBytes = 32 * 1024 * 1024, kChunk = 64 * 1024;
 
 bool SendAll(SOCKET s, const uint8_t* data, size_t length)
 {
@@ -217,6 +283,21 @@ bool RecvAll(SOCKET s, uint8_t* data, size_t length)
     return true;
 }
 
+// Reads a frame of the announced length; the buffer grows with what has arrived, so a length
+// announced by a far end that then sends nothing costs nothing.
+bool RecvFrame(SOCKET s, uint32_t length, std::vector<uint8_t>& frame)
+{
+    frame.clear();
+    while (frame.size() < length) {
+        size_t at = frame.size();
+        size_t chunk = length - at < kChunk ? length - at : kChunk;
+        frame.resize(at + chunk);
+        if (!RecvAll(s, frame.data() + at, chunk))
+            return false;
+    }
+    return true;
+}
+
 std::string OwnDescription(const Knobs&)
 {
     return "TCP line";
@@ -231,16 +312,16 @@ bool Handshake(SOCKET s, const Knobs& knobs, uint8_t* farMid, std::string& farDe
     BOOL noDelay = TRUE;
     setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
     std::string desc = OwnDescription(knobs);
-    std::vector<uint8_t> hello(kHello, kHello + 4);
-    uint8_t mid[CMA_MACHINE_ID_SIZE];
+    std::vector<uint8_t> hello(4 + CMA_MACHINE_ID_SIZE + 2 + desc.size());
+    std::memcpy(&hello[0], kHello, 4);
     {
         Lock lock;
-        std::memcpy(mid, g_machineId, sizeof mid);
+        std::memcpy(&hello[4], g_machineId, CMA_MACHINE_ID_SIZE);
     }
-    hello.insert(hello.end(), mid, mid + CMA_MACHINE_ID_SIZE);
-    hello.push_back(static_cast<uint8_t>(desc.size() >> 8));
-    hello.push_back(static_cast<uint8_t>(desc.size()));
-    hello.insert(hello.end(), desc.begin(), desc.end());
+    hello[4 + CMA_MACHINE_ID_SIZE] = static_cast<uint8_t>(desc.size() >> 8);
+    hello[5 + CMA_MACHINE_ID_SIZE] = static_cast<uint8_t>(desc.size());
+    if (!desc.empty())
+        std::memcpy(&hello[6 + CMA_MACHINE_ID_SIZE], desc.data(), desc.size());
     if (!SendAll(s, hello.data(), hello.size()))
         return false;
     uint8_t head[4 + CMA_MACHINE_ID_SIZE + 2];
@@ -259,53 +340,144 @@ bool Handshake(SOCKET s, const Knobs& knobs, uint8_t* farMid, std::string& farDe
     return true;
 }
 
+// Ends an open TCP port's connection: its threads wake and leave, and the socket closes when
+// the last of them lets go. Lock held.
+void Disconnect(Port& port)
+{
+    if (port.sock)
+        shutdown(port.sock->s, SD_BOTH);
+    port.sock.reset();
+    if (port.room)
+        SetEvent(port.room);
+    if (port.frames)
+        SetEvent(port.frames);
+}
+
+bool StartThread(LPTHREAD_START_ROUTINE routine, const PortRef& port)
+{
+    PortRef* argument = new PortRef(port);
+    HANDLE thread = CreateThread(nullptr, 0, routine, argument, 0, nullptr);
+    if (!thread) {
+        delete argument;
+        return false;
+    }
+    CloseHandle(thread);
+    return true;
+}
+
 DWORD WINAPI ReaderThread(void* argument)
 {
     PortRef port = *static_cast<PortRef*>(argument);
     delete static_cast<PortRef*>(argument);
-    SOCKET s;
+    SockRef sock;
     {
         Lock lock;
-        s = port->socket;
+        sock = port->sock;
     }
+    if (!sock)
+        return 0;
     for (;;) {
+        // Room first: frames wait on the line, not in memory, while the engine is behind.
+        bool cut = false;
+        for (;;) {
+            {
+                Lock lock;
+                if (port->state != Port::Open)
+                    return 0;
+                cut = !port->sock;   // the writing thread found the line broken
+                if (cut || (port->inbox.size() < kInboxFrames && port->inboxBytes < kInboxBytes))
+                    break;
+            }
+            WaitForSingleObject(port->room, INFINITE);
+        }
+        if (cut)
+            break;
         uint8_t head[4];
-        if (!RecvAll(s, head, sizeof head))
+        if (!RecvAll(sock->s, head, sizeof head))
             break;
         uint32_t length = (uint32_t(head[0]) << 24) | (uint32_t(head[1]) << 16) |
                           (uint32_t(head[2]) << 8) | head[3];
-        if (length > CMA_LINE_MAX_FRAME)
-            break;
-        std::vector<uint8_t> frame(length);
-        if (length && !RecvAll(s, frame.data(), length))
+        std::vector<uint8_t> frame;
+        if (length > CMA_LINE_MAX_FRAME || !RecvFrame(sock->s, length, frame))
             break;
         Lock lock;
         if (port->state != Port::Open)
             return 0;
-        if (port->knobs.recvAbort) {
-            Post(*port, CMA_EVENT_RECVABORT);
-        } else {
-            port->inbox.push_back(std::move(frame));
-            Post(*port, CMA_EVENT_RECEIVE);
-        }
+        Arrive(*port, std::move(frame));
     }
     Lock lock;
     if (port->state == Port::Open) {
-        // The other end hung up (or the line broke): the path closes from the other side.
+        // The other end hung up, broke the framing, or the line broke: the path closes from
+        // the other side, and the connection is let go at once.
         port->state = Port::Closed;
+        AbortSends(*port);
         Post(*port, CMA_EVENT_CLOSE);
+        Disconnect(*port);
     }
     return 0;
 }
 
-void StartThread(LPTHREAD_START_ROUTINE routine, const PortRef& port)
+// Writes the frames the engine sent, in order, and reports each one (rule 2). A far end that
+// does not read holds this thread, never the engine.
+DWORD WINAPI WriterThread(void* argument)
 {
-    PortRef* argument = new PortRef(port);
-    HANDLE thread = CreateThread(nullptr, 0, routine, argument, 0, nullptr);
-    if (thread)
-        CloseHandle(thread);
-    else
-        delete argument;
+    PortRef port = *static_cast<PortRef*>(argument);
+    delete static_cast<PortRef*>(argument);
+    for (;;) {
+        std::vector<uint8_t> wire;
+        SockRef sock;
+        {
+            Lock lock;
+            if (port->state != Port::Open)
+                return 0;
+            if (!port->outbox.empty()) {
+                std::vector<uint8_t>& frame = port->outbox.front();
+                uint32_t n = static_cast<uint32_t>(frame.size());
+                wire.resize(4 + frame.size());
+                wire[0] = uint8_t(n >> 24), wire[1] = uint8_t(n >> 16), wire[2] = uint8_t(n >> 8),
+                wire[3] = uint8_t(n);
+                if (n)
+                    std::memcpy(&wire[4], frame.data(), n);
+                port->outbox.pop_front();
+                sock = port->sock;
+            }
+        }
+        if (!sock) {
+            WaitForSingleObject(port->frames, INFINITE);
+            continue;
+        }
+        bool sent = SendAll(sock->s, wire.data(), wire.size());
+        Lock lock;
+        if (port->state != Port::Open)
+            return 0;   // its close has reported the send as aborted
+        if (port->unreported > 0) {
+            --port->unreported;
+            if (!sent)
+                port->errorBits |= kSendError;
+            Post(*port, sent ? CMA_EVENT_TRANSMIT : CMA_EVENT_ERROR);
+        }
+        if (!sent) {
+            // Part of a frame may be on the line: the framing is lost, so the connection ends
+            // and the reading thread reports the close.
+            Disconnect(*port);
+            return 0;
+        }
+    }
+}
+
+// Starts the reading and writing threads of a port that has just become open. Lock held.
+bool StartOpen(const PortRef& port, SOCKET s)
+{
+    port->sock = std::make_shared<Sock>(s);
+    port->room = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    port->frames = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    port->state = Port::Open;
+    if (!port->room || !port->frames || !StartThread(ReaderThread, port) || !StartThread(WriterThread, port)) {
+        port->state = Port::Failed;
+        Disconnect(*port);
+        return false;
+    }
+    return true;
 }
 
 DWORD WINAPI ConnectThread(void* argument)
@@ -327,43 +499,58 @@ DWORD WINAPI ConnectThread(void* argument)
     bool ok = s != INVALID_SOCKET && connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
               Handshake(s, knobs, farMid, farDesc);
     Lock lock;
-    if (!ok || port->state != Port::Opening || g_ports[port->peer] != port) {
+    if (!ok || port->state != Port::Opening) {
         if (s != INVALID_SOCKET)
             closesocket(s);
-        if (!ok && port->state == Port::Opening && g_ports[port->peer] == port) {
+        if (!ok && port->state == Port::Opening) {
             port->state = Port::Failed;
             port->errorBits |= kNoAnswer;
             Post(*port, CMA_EVENT_ERROR);
         }
         return 0;
     }
-    port->socket = s;
     port->hasFarMid = true;
     std::memcpy(port->farMid, farMid, sizeof farMid);
     port->farDesc = farDesc;
-    port->state = Port::Open;
-    StartThread(ReaderThread, port);
+    if (!StartOpen(port, s)) {
+        port->errorBits |= kNoAnswer;
+        Post(*port, CMA_EVENT_ERROR);
+        return 0;
+    }
     Post(*port, CMA_EVENT_OPEN);
     return 0;
 }
 
+// Takes incoming connections of a listening port. The listening socket is touched only under
+// g_lock while the port listens, so the port's close can close it at once.
 DWORD WINAPI AcceptThread(void* argument)
 {
     PortRef port = *static_cast<PortRef*>(argument);
     delete static_cast<PortRef*>(argument);
-    SOCKET listening;
     Knobs knobs;
     {
         Lock lock;
-        listening = port->socket;
         knobs = port->knobs;
     }
     for (;;) {
+        WaitForSingleObject(port->acceptEvent, INFINITE);
         sockaddr_in from = {};
         int fromLength = sizeof from;
-        SOCKET s = accept(listening, reinterpret_cast<sockaddr*>(&from), &fromLength);
+        SOCKET s;
+        {
+            Lock lock;
+            if (port->state != Port::Listening || !port->sock)
+                return 0;
+            WSANETWORKEVENTS events;
+            WSAEnumNetworkEvents(port->sock->s, port->acceptEvent, &events);
+            s = accept(port->sock->s, reinterpret_cast<sockaddr*>(&from), &fromLength);
+        }
         if (s == INVALID_SOCKET)
-            return 0;
+            continue;
+        // An accepted socket inherits the listening socket's event selection: undo it.
+        WSAEventSelect(s, nullptr, 0);
+        u_long blocking = 0;
+        ioctlsocket(s, FIONBIO, &blocking);
         Call call;
         call.socket = s;
         if (!Handshake(s, knobs, call.mid, call.desc)) {
@@ -379,7 +566,12 @@ DWORD WINAPI AcceptThread(void* argument)
         }
         call.atom = GlobalAddAtomA(name);
         port->calls.push_back(call);
-        Post(*port, CMA_EVENT_CALLED, call.atom);
+        if (!Post(*port, CMA_EVENT_CALLED, call.atom)) {
+            port->calls.pop_back();
+            closesocket(s);
+            if (call.atom)
+                GlobalDeleteAtom(call.atom);
+        }
     }
 }
 
@@ -397,42 +589,31 @@ int TcpListen(const PortRef& port)
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (s == INVALID_SOCKET)
         return -1;
+    port->sock = std::make_shared<Sock>(s);
     sockaddr_in at = {};
     at.sin_family = AF_INET;
     at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     at.sin_port = htons(static_cast<u_short>(number));
-    if (bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || listen(s, 8) != 0) {
-        closesocket(s);
+    port->acceptEvent = WSACreateEvent();
+    if (bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || listen(s, 8) != 0 ||
+        port->acceptEvent == WSA_INVALID_EVENT ||
+        WSAEventSelect(s, port->acceptEvent, FD_ACCEPT) != 0 || !StartThread(AcceptThread, port)) {
+        port->sock.reset();
         return -1;
     }
-    port->socket = s;
-    StartThread(AcceptThread, port);
     return 0;
 }
 
 // ---- carrying a frame ----------------------------------------------------------------------
 
-// Hands a sent frame to the line and reports it (rule 2). Called with the lock held.
+// Hands a sent frame to the line (rule 2: its report follows). Lock held.
 void Carry(const PortRef& port, std::vector<uint8_t> frame)
 {
     if (kTcp) {
-        std::vector<uint8_t> wire(4 + frame.size());
-        uint32_t n = static_cast<uint32_t>(frame.size());
-        wire[0] = uint8_t(n >> 24), wire[1] = uint8_t(n >> 16), wire[2] = uint8_t(n >> 8), wire[3] = uint8_t(n);
-        if (!frame.empty())
-            std::memcpy(&wire[4], frame.data(), frame.size());
-        // Sending blocks only while the other reader is behind; it never waits for the engine.
-        // The lock is left meanwhile, so this end's own reader goes on taking frames in.
-        SOCKET s = port->socket;
-        LeaveCriticalSection(&g_lock);
-        bool sent = SendAll(s, wire.data(), wire.size());
-        EnterCriticalSection(&g_lock);
-        if (!sent) {
-            port->errorBits |= kSendError;
-            Post(*port, CMA_EVENT_ERROR);
-            return;
-        }
-        Post(*port, CMA_EVENT_TRANSMIT);
+        // The writing thread sends it and reports it: the engine never waits for the line.
+        port->outbox.push_back(std::move(frame));
+        ++port->unreported;
+        SetEvent(port->frames);
         return;
     }
     PortRef other = Find(port->other);
@@ -441,28 +622,43 @@ void Carry(const PortRef& port, std::vector<uint8_t> frame)
         Post(*port, CMA_EVENT_ERROR);
         return;
     }
-    if (other->knobs.recvAbort) {
-        Post(*other, CMA_EVENT_RECVABORT);
-    } else {
-        other->inbox.push_back(std::move(frame));
-        Post(*other, CMA_EVENT_RECEIVE);
-    }
+    Arrive(*other, std::move(frame));
     Post(*port, CMA_EVENT_TRANSMIT);
 }
 
 // Ends an open port from this side: the other end hears the hang-up. Lock held.
 void HangUp(const PortRef& port)
 {
+    AbortSends(*port);
     if (kTcp) {
-        if (port->socket != INVALID_SOCKET)
-            shutdown(port->socket, SD_BOTH);
+        Disconnect(*port);
     } else {
         PortRef other = Find(port->other);
         if (Live(other) && other->other == port->peer) {
             other->state = Port::Closed;
+            AbortSends(*other);
             Post(*other, CMA_EVENT_CLOSE);
         }
     }
+    port->state = Port::Closed;
+}
+
+// Ends a listening port: calls not yet taken are let go, and a loopback caller still waiting
+// for one of them hears that no one answers (rule 6). Lock held.
+void StopListening(const PortRef& port)
+{
+    for (Call& call : port->calls) {
+        PortRef caller = call.caller.lock();
+        if (caller && caller->state == Port::Opening) {
+            caller->state = Port::Failed;
+            caller->errorBits |= kNoAnswer;
+            Post(*caller, CMA_EVENT_ERROR);
+        }
+    }
+    port->DropCalls();
+    port->sock.reset();   // the listening socket closes at once: the address is free again
+    if (port->acceptEvent)
+        SetEvent(port->acceptEvent);
     port->state = Port::Closed;
 }
 
@@ -508,6 +704,7 @@ int LineOpen(int peer, CmaWindow window, const char* device, const char* address
         PortRef port = NewPort(peer, hwnd, knobs, Port::Listening);
         port->address = where;
         if (kTcp && TcpListen(port) != 0) {
+            port->state = Port::Closed;
             g_ports.erase(peer);
             return -1;
         }
@@ -526,7 +723,10 @@ int LineOpen(int peer, CmaWindow window, const char* device, const char* address
         return 0;
     }
     if (kTcp) {
-        StartThread(ConnectThread, port);
+        if (!StartThread(ConnectThread, port)) {
+            g_ports.erase(peer);
+            return -1;
+        }
         return 0;
     }
     PortRef listener;
@@ -542,7 +742,7 @@ int LineOpen(int peer, CmaWindow window, const char* device, const char* address
     Call call;
     char name[300];
     std::snprintf(name, sizeof name, "loop:%.200s#%d", where.c_str(), peer);
-    call.caller = peer;
+    call.caller = port;
     call.atom = GlobalAddAtomA(name);
     listener->calls.push_back(call);
     Post(*listener, CMA_EVENT_CALLED, call.atom);
@@ -567,16 +767,18 @@ int LineAccept(int listeningPeer, int newPeer)
         if (call.atom)
             GlobalDeleteAtom(call.atom);
         if (kTcp) {
-            PortRef port = NewPort(newPeer, listener->window, listener->knobs, Port::Open);
-            port->socket = call.socket;
+            PortRef port = NewPort(newPeer, listener->window, listener->knobs, Port::Opening);
             port->hasFarMid = true;
             std::memcpy(port->farMid, call.mid, sizeof call.mid);
             port->farDesc = call.desc;
-            StartThread(ReaderThread, port);
+            if (!StartOpen(port, call.socket)) {
+                g_ports.erase(newPeer);
+                return -1;
+            }
             return 0;
         }
-        PortRef caller = Find(call.caller);
-        if (!caller || caller->state != Port::Opening)
+        PortRef caller = call.caller.lock();
+        if (!caller || caller->state != Port::Opening || Find(caller->peer) != caller)
             continue;   // the caller gave up before the call was taken
         PortRef port = NewPort(newPeer, listener->window, listener->knobs, Port::Open);
         port->address = listener->address;
@@ -593,10 +795,12 @@ int LineCtrl(int peer, int code, void* data)
 {
     Lock lock;
     PortRef port = Find(peer);
-    if (!port || !data)
+    if (!port)
         return -1;
     switch (code) {
     case CMA_CTRL_MACHINE_ID:
+        if (!data)
+            return -1;
         if (port->knobs.hasMid) {
             std::memcpy(data, port->knobs.mid, CMA_MACHINE_ID_SIZE);
         } else if (!kTcp && port->state == Port::Open) {
@@ -608,6 +812,8 @@ int LineCtrl(int peer, int code, void* data)
         }
         return 0;
     case CMA_CTRL_DESCRIPTION: {
+        if (!data)
+            return -1;
         std::string text = port->knobs.hasDesc ? port->knobs.desc
                            : kTcp               ? port->farDesc
                                                 : "Loopback line " + port->address;
@@ -616,23 +822,32 @@ int LineCtrl(int peer, int code, void* data)
         return 0;
     }
     case CMA_CTRL_RECV_LENGTH: {
-        if (port->inbox.empty())
+        if (!data || port->inbox.empty())
             return -1;
         uint32_t length = static_cast<uint32_t>(port->inbox.front().size());
         std::memcpy(data, &length, sizeof length);
         return 0;
     }
     case CMA_CTRL_STOP_SEND:
-        if (!port->held)
-            return -1;
-        port->held = false;
-        port->heldFrame.clear();
-        return 0;
+        // Only a send that has not gone to the line yet can be stopped.
+        if (port->held) {
+            port->held = false;
+            port->heldFrame.clear();
+            return 0;
+        }
+        if (kTcp && !port->outbox.empty() && port->unreported > 0) {
+            port->outbox.pop_back();
+            --port->unreported;
+            return 0;
+        }
+        return -1;
     case CMA_CTRL_ERROR_BITS:
+        if (!data)
+            return -1;
         std::memcpy(data, &port->errorBits, sizeof port->errorBits);
         return 0;
     case CMA_CTRL_CLEAR_ERROR:
-        port->errorBits = 0;
+        port->errorBits = 0;   // the area is not looked at; it may be absent
         return 0;
     default:
         return 0;
@@ -647,10 +862,16 @@ int LineRecv(int peer, void* buffer, int wanted)
         return -1;
     std::vector<uint8_t> frame = std::move(port->inbox.front());
     port->inbox.pop_front();
-    size_t n = static_cast<size_t>(wanted) < frame.size() ? static_cast<size_t>(wanted) : frame.size();
-    if (n)
-        std::memcpy(buffer, frame.data(), n);
-    return static_cast<int>(n);
+    port->inboxBytes -= frame.size();
+    if (port->room)
+        SetEvent(port->room);   // room for the reading thread
+    // The frame goes whatever was asked (its event has been used); a buffer too small for it
+    // is a failed receive, never a cut frame.
+    if (static_cast<size_t>(wanted) < frame.size())
+        return -1;
+    if (!frame.empty())
+        std::memcpy(buffer, frame.data(), frame.size());
+    return static_cast<int>(frame.size());
 }
 
 int LineSend(int peer, const void* data, int length)
@@ -701,10 +922,7 @@ int LineClose(int peer)
         g_ports.erase(peer);
         return -1;
     case Port::Listening:
-        if (kTcp && port->socket != INVALID_SOCKET) {
-            closesocket(port->socket);   // wakes the accepting thread
-            port->socket = INVALID_SOCKET;
-        }
+        StopListening(port);
         break;
     case Port::Open:
         HangUp(port);
@@ -729,6 +947,7 @@ int CMA_CALL StandinDeliver(int32_t peer, const void* data, int32_t length)
     if (!Live(port))
         return -1;
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    port->inboxBytes += static_cast<size_t>(length);
     port->inbox.emplace_back(bytes, bytes + length);
     Post(*port, CMA_EVENT_RECEIVE);
     return 0;
@@ -747,6 +966,8 @@ int CMA_CALL StandinEvent(int32_t peer, int32_t event, uint32_t errorBits)
     if ((event & 0x7FFF) == CMA_EVENT_CLOSE && Live(port)) {
         if (port->state == Port::Open)
             HangUp(port);
+        else if (port->state == Port::Listening)
+            StopListening(port);
         port->state = Port::Closed;
     }
     Post(*port, event);
@@ -762,8 +983,9 @@ int CMA_CALL StandinRelease(int32_t peer)
     if (!Live(port) || !port->held)
         return -1;
     port->held = false;
-    Carry(port, std::move(port->heldFrame));
+    std::vector<uint8_t> frame = std::move(port->heldFrame);
     port->heldFrame.clear();
+    Carry(port, std::move(frame));
     return 0;
 }
 

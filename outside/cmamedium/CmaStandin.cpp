@@ -2,6 +2,10 @@
 // interface without a line behind it, and journals each call so that tests can see exactly
 // what the engine passed. Built in several variants (see CMakeLists.txt) that differ only in
 // the result of cmaInit or in an entry point they leave out.
+//
+// With no line, an open never completes and nothing arrives; what it does answer, it answers
+// as every driver must: a number it was given is held until its close, a send on a held number
+// is swallowed and reported as transmitted, and a close is followed by its close event.
 #define CMA_BUILD
 #include "CmaStandin.h"
 #ifdef STANDIN_LINE
@@ -13,6 +17,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#ifndef STANDIN_LINE
+#include <map>
+#endif
 
 #ifndef STANDIN_INIT_RESULT
 #define STANDIN_INIT_RESULT 0
@@ -50,6 +57,21 @@ const char* Text(const char* s) { return s ? s : "(null)"; }
 // Peer numbers arrive with only their low 16 bits defined.
 int Peer(int32_t peer) { return static_cast<int16_t>(peer & 0xFFFF); }
 
+#ifndef STANDIN_LINE
+// The numbers the engine opened or listened on, each with the window its events go to.
+std::map<int, HWND> g_held;
+
+bool PostEvent(int peer, int event)
+{
+    auto it = g_held.find(peer);
+    if (it == g_held.end())
+        return false;
+    static const UINT message = RegisterWindowMessageA("VEMOMSG_CMA_NOTIFY");
+    PostMessageA(it->second, message, static_cast<WPARAM>(peer & 0xFFFF), static_cast<LPARAM>(event));
+    return true;
+}
+#endif
+
 int OpenLike(const char* name, int32_t peer, CmaWindow window, const char* device,
              const char* address, const char* parameters)
 {
@@ -58,6 +80,9 @@ int OpenLike(const char* name, int32_t peer, CmaWindow window, const char* devic
 #ifdef STANDIN_LINE
     return LineOpen(Peer(peer), window, device, address, parameters, std::strcmp(name, "cmaListen") == 0);
 #else
+    if (g_held.count(Peer(peer)))
+        return -1;   // the number is in use
+    g_held[Peer(peer)] = reinterpret_cast<HWND>(static_cast<uintptr_t>(window));
     return 0;
 #endif
 }
@@ -130,20 +155,25 @@ int CMA_CALL cmaCtrl(int32_t peer, int32_t code, void* data)
 #ifdef STANDIN_LINE
     return LineCtrl(Peer(peer), code, data);
 #endif
-    if (!data)
-        return -1;
     switch (code) {
     case CMA_CTRL_MACHINE_ID:
+        if (!data)
+            return -1;
         // With no far side, the far side is ourselves.
         std::memcpy(data, g_machineId, sizeof g_machineId);
         return 0;
     case CMA_CTRL_DESCRIPTION: {
+        if (!data)
+            return -1;
         static const char description[] = "Stand-in medium";
         std::memcpy(data, description, sizeof description);
         return 0;
     }
     case CMA_CTRL_RECV_LENGTH:
+        return -1;   // nothing ever waits to be received
     case CMA_CTRL_ERROR_BITS: {
+        if (!data)
+            return -1;
         uint32_t zero = 0;
         std::memcpy(data, &zero, sizeof zero);
         return 0;
@@ -167,8 +197,11 @@ int CMA_CALL cmaSend(int32_t peer, const void* data, int32_t length)
     Journal("cmaSend %d %d", Peer(peer), static_cast<int>(length));
 #ifdef STANDIN_LINE
     return LineSend(Peer(peer), data, length);
-#endif
+#else
+    if (length < 0 || (!data && length > 0) || !PostEvent(Peer(peer), CMA_EVENT_TRANSMIT))
+        return -1;
     return length;
+#endif
 }
 
 int CMA_CALL cmaClose(int32_t peer)
@@ -176,8 +209,12 @@ int CMA_CALL cmaClose(int32_t peer)
     Journal("cmaClose %d", Peer(peer));
 #ifdef STANDIN_LINE
     return LineClose(Peer(peer));
-#endif
+#else
+    if (!PostEvent(Peer(peer), CMA_EVENT_CLOSE))
+        return -1;
+    g_held.erase(Peer(peer));
     return 0;
+#endif
 }
 
 int CMA_CALL StandinJournal(char* buffer, int32_t size)

@@ -350,6 +350,18 @@ const OrderCase kOrders[] = {
      {{Listen, 1, 0, 0}, {Open, 2, 0, 0}, {Accept, 1, 3, 0}, {SendN, 2, 30, 30}, {TakeN, 3, 0, -1},
       {Close, 2, 0, 0}, {Close, 1, 0, 0}},
      "1:CALLED 1:CLOSE 2:OPEN 2:TRANSMIT 2:CLOSE 3:RECVABORT 3:CLOSE"},
+    {"CloseWithAHeldSendAbortsItFirst", "send=hold", "",
+     {{Listen, 1, 0, 0}, {Open, 2, 0, 0}, {Accept, 1, 3, 0}, {SendN, 2, 30, 30}, {Close, 2, 0, 0},
+      {Stop, 2, 0, -1}, {Close, 1, 0, 0}},
+     "1:CALLED 1:CLOSE 2:OPEN 2:SENDABORT 2:CLOSE 3:CLOSE"},
+    {"FarHangUpAbortsAHeldSendFirst", "send=hold", "",
+     {{Listen, 1, 0, 0}, {Open, 2, 0, 0}, {Accept, 1, 3, 0}, {SendN, 2, 30, 30}, {Close, 3, 0, 0},
+      {Release, 2, 0, -1}, {Close, 2, 0, 0}, {Close, 1, 0, 0}},
+     "1:CALLED 1:CLOSE 2:OPEN 2:SENDABORT 2:CLOSE 3:CLOSE"},
+    {"ListenerStoppingFailsTheCallerItDidNotTake", "", "",
+     {{Listen, 1, 0, 0}, {Open, 2, 0, 0}, {Close, 1, 0, 0}, {Bits, 2, 0, 0x0004}, {Ports, 0, 0, 0},
+      {Close, 2, 0, -1}},
+     "1:CALLED 1:CLOSE 2:ERROR"},
     {"NumbersNotHeldAreRefused", "", "",
      {{SendN, 9, 5, -1}, {Close, 9, 0, -1}, {TakeN, 9, 0, -1}, {Accept, 9, 10, -1}, {Release, 9, 0, -1}},
      ""},
@@ -405,14 +417,81 @@ TEST_F(CmaLineTest, LoopInjectedFramesAndEvents)
     char buffer[16];
     EXPECT_EQ(d.recv(1, buffer, 16), 6);
     EXPECT_EQ(d.recv(1, buffer, 16), -1);
+    // Asked for fewer bytes than the frame holds: a failed receive, and the frame is gone.
+    EXPECT_EQ(d.deliver(1, "abcdef", 6), 0);
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(d.recv(1, buffer, 3), -1);
+    EXPECT_EQ(buffer[0], 'x');
+    EXPECT_EQ(Take(d, 1), "(none)");
     EXPECT_EQ(d.event(1, CMA_EVENT_CLOSE, 0), 0);
     EXPECT_EQ(d.ports(), 0);
     EXPECT_EQ(d.close(1), 0);   // its close was reported already
     Pump(100);
     std::vector<Posted> events = m_events;
-    ASSERT_EQ(events.size(), 5u);
+    ASSERT_EQ(events.size(), 6u);
     EXPECT_EQ(events[1].event, CMA_EVENT_ERROR | 0x8000);
-    EXPECT_EQ(Events(), "1:RECEIVE 1:? 1:GETHEADER 1:RECEIVE 1:CLOSE");
+    EXPECT_EQ(Events(), "1:RECEIVE 1:? 1:GETHEADER 1:RECEIVE 1:RECEIVE 1:CLOSE");
+}
+
+// Controls that fill nothing need no area (a raw application's set request may come without
+// one); controls that fill one refuse a missing area instead of writing through it.
+TEST_F(CmaLineTest, ControlsTakeAnAreaOnlyWhereTheyFillOne)
+{
+    const Driver& d = Loop();
+    ASSERT_EQ(d.listen(1, Window(), "", "area", ""), 0);
+    ASSERT_EQ(d.open(2, Window(), "", "area", "send=hold"), 0);
+    Pump(0, 1);
+    ASSERT_EQ(d.accept(1, 3), 0);
+    ASSERT_EQ(Send(d, 2, "held"), 4);
+    ASSERT_EQ(d.deliver(2, "x", 1), 0);
+    const struct {
+        int code;
+        int expected;
+    } cases[] = {{CMA_CTRL_CLEAR_ERROR, 0}, {CMA_CTRL_STOP_SEND, 0}, {0x67, 0}, {0x01, 0},
+                 {CMA_CTRL_MACHINE_ID, -1}, {CMA_CTRL_DESCRIPTION, -1}, {CMA_CTRL_RECV_LENGTH, -1},
+                 {CMA_CTRL_ERROR_BITS, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(d.ctrl(2, c.code, nullptr), c.expected) << "code " << c.code;
+    EXPECT_EQ(Take(d, 2), "x");
+    ASSERT_EQ(d.close(2), 0);
+    ASSERT_EQ(d.close(1), 0);
+    Pump(0, 6);
+    EXPECT_EQ(Events(), "1:CALLED 1:CLOSE 2:OPEN 2:RECEIVE 2:CLOSE 3:CLOSE");
+    EXPECT_EQ(d.ports(), 0);
+}
+
+// The stand-in with no line holds the numbers it was given: a send on one is swallowed and
+// reported, a close is answered by its close event, and anything else is refused.
+TEST_F(CmaLineTest, JournalStandInReportsSendsAndCloses)
+{
+    HMODULE module = LoadLibraryA("CMAFAKE.DLL");
+    ASSERT_TRUE(module);
+    CmaOpenProc open = nullptr;
+    CmaListenProc listen = nullptr;
+    CmaCtrlProc ctrl = nullptr;
+    CmaSendProc send = nullptr;
+    CmaCloseProc close = nullptr;
+    Resolve(module, "cmaOpen", open);
+    Resolve(module, "cmaListen", listen);
+    Resolve(module, "cmaCtrl", ctrl);
+    Resolve(module, "cmaSend", send);
+    Resolve(module, "cmaClose", close);
+    ASSERT_TRUE(open && listen && ctrl && send && close);
+    EXPECT_EQ(open(5, Window(), "d", "a", "p"), 0);
+    EXPECT_EQ(open(5, Window(), "d", "a", "p"), -1);   // in use
+    EXPECT_EQ(listen(6, Window(), "d", "a", "p"), 0);
+    EXPECT_EQ(send(5, "abcd", 4), 4);
+    EXPECT_EQ(send(7, "abcd", 4), -1);
+    uint32_t length = 0;
+    EXPECT_NE(ctrl(5, CMA_CTRL_RECV_LENGTH, &length), 0);   // nothing ever arrives
+    EXPECT_EQ(ctrl(5, CMA_CTRL_CLEAR_ERROR, nullptr), 0);
+    EXPECT_EQ(close(5), 0);
+    EXPECT_EQ(close(5), -1);
+    EXPECT_EQ(close(6), 0);
+    EXPECT_EQ(send(5, "abcd", 4), -1);
+    Pump(0, 3);
+    Pump(50);
+    EXPECT_EQ(Events(false), "5:TRANSMIT 5:CLOSE 6:CLOSE");
 }
 
 TEST_F(CmaLineTest, LoopCallerNameIsAnAtom)
@@ -461,6 +540,16 @@ const OrderCase kTcpOrders[] = {
       {TakeN, 3, 0, -1}, {Close, 3, 0, 0}, {Close, 1, 0, 0}},
      "1:CALLED 1:CLOSE 2:OPEN 2:SENDABORT 2:CLOSE 3:CLOSE"},
     {"ListenerClosesWithNoCall", "", "", {{Listen, 1, 0, 0}, {Close, 1, 0, 0}}, "1:CLOSE"},
+    {"ClosedListenerLetsItsPortGoAtOnce", "", "",
+     {{Listen, 1, 0, 0}, {Close, 1, 0, 0}, {Listen, 4, 0, 0}, {Close, 4, 0, 0}}, "1:CLOSE 4:CLOSE"},
+    {"CloseWithAHeldSendAbortsItFirst", "send=hold", "",
+     {{Listen, 1, 0, 0}, {Open, 2, 0, 0}, {Accept, 1, 3, 0}, {WaitN, 0, 2, 0}, {SendN, 2, 30, 30},
+      {Close, 2, 0, 0}, {Close, 1, 0, 0}},
+     "1:CALLED 1:CLOSE 2:OPEN 2:SENDABORT 2:CLOSE 3:CLOSE"},
+    {"FarHangUpAbortsAHeldSendFirst", "send=hold", "",
+     {{Listen, 1, 0, 0}, {Open, 2, 0, 0}, {Accept, 1, 3, 0}, {WaitN, 0, 2, 0}, {SendN, 2, 30, 30},
+      {Close, 3, 0, 0}, {WaitN, 0, 5, 0}, {Close, 2, 0, 0}, {Close, 1, 0, 0}},
+     "1:CALLED 1:CLOSE 2:OPEN 2:SENDABORT 2:CLOSE 3:CLOSE"},
 };
 
 class TcpEventOrder : public EventOrder {};
@@ -497,6 +586,295 @@ TEST_F(CmaLineTest, TcpEndsExchangeMachineIdentifiers)
     ASSERT_EQ(d.close(1), 0);
     Pump(0, 5);   // CALLED, OPEN, and the three closes
     EXPECT_EQ(Events(), "1:CALLED 1:CLOSE 2:OPEN 2:CLOSE 3:CLOSE");
+    EXPECT_EQ(d.ports(), 0);
+}
+
+// A far end written by hand, so that it can do what no driver would: send garbage, stop in
+// the middle of a frame, hang up at any point, or never read. Every wait is bounded.
+class FarEnd {
+public:
+    FarEnd() = default;
+    FarEnd(const FarEnd&) = delete;
+    FarEnd& operator=(const FarEnd&) = delete;
+    ~FarEnd()
+    {
+        if (m_socket != INVALID_SOCKET)
+            closesocket(m_socket);
+        if (m_listening != INVALID_SOCKET)
+            closesocket(m_listening);
+    }
+    bool Connect(int port)
+    {
+        m_socket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in to = Address(port);
+        return connect(m_socket, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 && Bound();
+    }
+    // Listens on a free port and gives its number.
+    int Listen()
+    {
+        m_listening = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in at = Address(0);
+        bind(m_listening, reinterpret_cast<sockaddr*>(&at), sizeof at);
+        listen(m_listening, 1);
+        int length = sizeof at;
+        getsockname(m_listening, reinterpret_cast<sockaddr*>(&at), &length);
+        return ntohs(at.sin_port);
+    }
+    bool Accept()
+    {
+        fd_set ready;
+        FD_ZERO(&ready);
+        FD_SET(m_listening, &ready);
+        timeval wait = {10, 0};
+        if (select(0, &ready, nullptr, nullptr, &wait) != 1)
+            return false;
+        m_socket = accept(m_listening, nullptr, nullptr);
+        return m_socket != INVALID_SOCKET && Bound();
+    }
+    bool Write(const std::string& bytes)
+    {
+        return send(m_socket, bytes.data(), static_cast<int>(bytes.size()), 0) == static_cast<int>(bytes.size());
+    }
+    static std::string Hello(const std::string& desc = "far")
+    {
+        std::string hello = std::string("TOVL") + std::string("\x11\x22\x33\x44\x55\x66\x77\x88", 8);
+        hello += static_cast<char>(desc.size() >> 8);
+        hello += static_cast<char>(desc.size());
+        return hello + desc;
+    }
+    static std::string Frame(const std::string& bytes)
+    {
+        uint32_t n = static_cast<uint32_t>(bytes.size());
+        std::string head = {static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+                            static_cast<char>(n)};
+        return head + bytes;
+    }
+    // Reads the driver's hello: magic, identifier, description length and text.
+    bool ReadHello()
+    {
+        char head[14];
+        if (!ReadAll(head, sizeof head) || std::memcmp(head, "TOVL", 4) != 0)
+            return false;
+        std::string text((static_cast<uint8_t>(head[12]) << 8) | static_cast<uint8_t>(head[13]), '\0');
+        return text.empty() || ReadAll(&text[0], text.size());
+    }
+    bool ReadAll(char* data, size_t length)
+    {
+        while (length) {
+            int n = recv(m_socket, data, static_cast<int>(length), 0);
+            if (n <= 0)
+                return false;
+            data += n;
+            length -= static_cast<size_t>(n);
+        }
+        return true;
+    }
+    // Hangs up its sending side; it can still hear the driver let go.
+    void HangUp() { shutdown(m_socket, SD_SEND); }
+    // True when the driver has let go of the connection (end of stream or reset), within the
+    // bound.
+    bool DriverLetGo()
+    {
+        char byte;
+        for (int i = 0; i < 1000; ++i) {
+            int n = recv(m_socket, &byte, 1, 0);
+            if (n == 0)
+                return true;
+            if (n < 0)   // reset (it let go with bytes unread) or the bound ran out
+                return WSAGetLastError() != WSAETIMEDOUT;
+        }
+        return false;
+    }
+
+private:
+    static sockaddr_in Address(int port)
+    {
+        sockaddr_in at = {};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        at.sin_port = htons(static_cast<u_short>(port));
+        return at;
+    }
+    bool Bound()
+    {
+        DWORD timeout = 10000;
+        setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+        return true;
+    }
+
+    SOCKET m_socket = INVALID_SOCKET;
+    SOCKET m_listening = INVALID_SOCKET;
+};
+
+// What a far end does after its call has been accepted, and what the accepted number hears.
+struct FarCase {
+    const char* name;
+    std::string bytes;   // written after the hello, then the far end hangs up
+    const char* events;
+};
+
+class TcpFarEnd : public CmaLineTest, public ::testing::WithParamInterface<FarCase> {};
+
+TEST_P(TcpFarEnd, AcceptedEndHearsWholeFramesThenTheHangUp)
+{
+    const Driver& d = Tcp();
+    const int port = FreePort();
+    ASSERT_EQ(d.listen(1, Window(), "127.0.0.1", std::to_string(port).c_str(), ""), 0);
+    FarEnd remote;
+    ASSERT_TRUE(remote.Connect(port));
+    ASSERT_TRUE(remote.Write(FarEnd::Hello()));
+    ASSERT_TRUE(remote.ReadHello());
+    Pump(0, 1);
+    ASSERT_EQ(d.accept(1, 3), 0);
+    ASSERT_TRUE(remote.Write(GetParam().bytes));
+    remote.HangUp();
+    // The hang-up is a close event, and the driver lets go of the connection at once, before
+    // the engine closes the number.
+    for (int i = 0; i < 500 && std::none_of(m_events.begin(), m_events.end(), [](const Posted& p) {
+                        return p.peer == 3 && p.event == CMA_EVENT_CLOSE;
+                    });
+         ++i)
+        Pump(20);
+    EXPECT_TRUE(remote.DriverLetGo());
+    std::vector<std::string> taken;
+    for (std::string frame; (frame = Take(d, 3)) != "(none)";)
+        taken.push_back(frame);
+    EXPECT_EQ(d.close(3), 0);   // its close has been reported already
+    EXPECT_EQ(d.close(1), 0);
+    Pump(0, 3);
+    Pump(50);
+    EXPECT_EQ(Events(), GetParam().events);
+    for (const std::string& frame : taken)
+        EXPECT_EQ(frame, "whole");
+    EXPECT_EQ(d.ports(), 0);
+}
+
+const FarCase kFarCases[] = {
+    {"TwoWholeFrames", FarEnd::Frame("whole") + FarEnd::Frame("whole"),
+     "1:CALLED 1:CLOSE 3:RECEIVE 3:RECEIVE 3:CLOSE"},
+    {"NothingMore", "", "1:CALLED 1:CLOSE 3:CLOSE"},
+    {"HalfALengthHeader", FarEnd::Frame("whole") + std::string("\0\0", 2),
+     "1:CALLED 1:CLOSE 3:RECEIVE 3:CLOSE"},
+    {"FrameCutShort", FarEnd::Frame("whole") + FarEnd::Frame("whole and more").substr(0, 9),
+     "1:CALLED 1:CLOSE 3:RECEIVE 3:CLOSE"},
+    {"LengthBeyondTheLimit", std::string("\x01\x00\x00\x01", 4) + "garbage",
+     "1:CALLED 1:CLOSE 3:CLOSE"},
+    {"LengthOfAllOnes", std::string("\xFF\xFF\xFF\xFF", 4) + "garbage", "1:CALLED 1:CLOSE 3:CLOSE"},
+};
+INSTANTIATE_TEST_SUITE_P(Tcp, TcpFarEnd, ::testing::ValuesIn(kFarCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A caller that does not speak the line's hello, or hangs up in the middle of it, is let go
+// without an incoming-call event; the listening goes on and a proper caller still gets through.
+TEST_F(CmaLineTest, TcpCallerWithAGarbledHelloIsLetGo)
+{
+    const Driver& d = Tcp();
+    const int port = FreePort();
+    ASSERT_EQ(d.listen(1, Window(), "127.0.0.1", std::to_string(port).c_str(), ""), 0);
+    const std::string hellos[] = {"GARBAGE-GARBAGE-GARBAGE", FarEnd::Hello().substr(0, 6),
+                                  std::string("TOVL\x11\x22\x33\x44\x55\x66\x77\x88\xFF\xFF", 14)};
+    for (const std::string& hello : hellos) {
+        FarEnd remote;
+        ASSERT_TRUE(remote.Connect(port));
+        ASSERT_TRUE(remote.Write(hello));
+        remote.HangUp();
+        EXPECT_TRUE(remote.ReadHello());   // the driver's own hello comes first
+        EXPECT_TRUE(remote.DriverLetGo());
+    }
+    FarEnd remote;
+    ASSERT_TRUE(remote.Connect(port));
+    ASSERT_TRUE(remote.Write(FarEnd::Hello()));
+    Pump(0, 1);
+    ASSERT_EQ(d.accept(1, 3), 0);
+    ASSERT_EQ(d.close(3), 0);
+    ASSERT_EQ(d.close(1), 0);
+    Pump(0, 3);
+    EXPECT_EQ(Events(), "1:CALLED 1:CLOSE 3:CLOSE");
+    EXPECT_EQ(d.ports(), 0);
+}
+
+// A far end that takes the connection and never reads: every send still returns at once, and
+// each one is reported once, as transmitted or, when the number closes first, as aborted.
+TEST_F(CmaLineTest, TcpSendsNeverWaitForAFarEndThatDoesNotRead)
+{
+    const Driver& d = Tcp();
+    FarEnd remote;
+    const int port = remote.Listen();
+    ASSERT_EQ(d.open(2, Window(), "127.0.0.1", std::to_string(port).c_str(), ""), 0);
+    ASSERT_TRUE(remote.Accept());
+    ASSERT_TRUE(remote.Write(FarEnd::Hello()));
+    Pump(0, 1);
+    ASSERT_EQ(Events(), "2:OPEN");
+    const int sends = 32;
+    const std::string frame(1024 * 1024, 'z');
+    for (int i = 0; i < sends; ++i)
+        ASSERT_EQ(Send(d, 2, frame), static_cast<int>(frame.size())) << i;
+    ASSERT_EQ(d.close(2), 0);
+    Pump(0, sends + 1);
+    Pump(50);
+    int reported = 0, aborted = 0, closes = 0;
+    for (const Posted& p : m_events) {
+        EXPECT_EQ(p.peer, 2);
+        EXPECT_EQ(closes, 0) << "an event after the close";
+        reported += p.event == CMA_EVENT_TRANSMIT || p.event == CMA_EVENT_SENDABORT;
+        aborted += p.event == CMA_EVENT_SENDABORT;
+        closes += p.event == CMA_EVENT_CLOSE;
+    }
+    EXPECT_EQ(reported, sends);
+    EXPECT_GT(aborted, 0);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(d.ports(), 0);
+}
+
+// A far end that sends faster than the engine takes frames in: the driver holds a bounded
+// number of them, the rest wait on the line, and each frame still has exactly one receive
+// event, in order. Once the number is closed, nothing more is posted for it.
+TEST_F(CmaLineTest, TcpFloodWaitsOnTheLineAndKeepsOneEventPerFrame)
+{
+    const Driver& d = Tcp();
+    const int port = FreePort();
+    ASSERT_EQ(d.listen(1, Window(), "127.0.0.1", std::to_string(port).c_str(), ""), 0);
+    FarEnd remote;
+    ASSERT_TRUE(remote.Connect(port));
+    ASSERT_TRUE(remote.Write(FarEnd::Hello()));
+    Pump(0, 1);
+    ASSERT_EQ(d.accept(1, 3), 0);
+    const int frames = 200;
+    std::string flood;
+    for (int i = 0; i < frames; ++i)
+        flood += FarEnd::Frame("frame " + std::to_string(i));
+    ASSERT_TRUE(remote.Write(flood));
+    auto receives = [this] {
+        return std::count_if(m_events.begin(), m_events.end(),
+                             [](const Posted& p) { return p.peer == 3 && p.event == CMA_EVENT_RECEIVE; });
+    };
+    Pump(0, 65);    // the call and what the driver takes in before the engine reads
+    Pump(100);
+    EXPECT_LE(receives(), 64);
+    const int taken = 150;
+    for (int i = 0; i < taken; ++i) {
+        uint32_t ready = 0;
+        for (int w = 0; w < 500 && d.ctrl(3, CMA_CTRL_RECV_LENGTH, &ready) != 0; ++w)
+            Pump(20);
+        ASSERT_EQ(Take(d, 3), "frame " + std::to_string(i));
+    }
+    Pump(0, 1 + taken);
+    EXPECT_GE(receives(), taken);
+    ASSERT_EQ(d.close(3), 0);
+    ASSERT_EQ(d.close(1), 0);
+    Pump(100);
+    EXPECT_LE(receives(), frames);
+    ASSERT_FALSE(m_events.empty());
+    int after = 0;
+    bool closed = false;
+    for (const Posted& p : m_events) {
+        if (p.peer != 3)
+            continue;
+        after += closed;
+        closed = closed || p.event == CMA_EVENT_CLOSE;
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(after, 0) << "events for the number after its close";
     EXPECT_EQ(d.ports(), 0);
 }
 

@@ -4,14 +4,19 @@
 //
 // How the drivers behave towards the engine (every engine relies on these rules):
 //  1. One receive event per frame; control 0x0E gives that frame's length, and cmaRecv of
-//     exactly that length hands it over. A frame is consumed by cmaRecv whatever was asked.
+//     exactly that length hands it over. A frame is consumed by cmaRecv whatever was asked:
+//     asked for fewer bytes than the frame holds, cmaRecv answers -1 and hands over nothing.
 //  2. After every cmaSend that returns the length given, exactly one of transmit, send abort
-//     or error follows. A cmaSend on a path that is not open returns -1 and posts nothing.
+//     or error follows; a send not yet reported when the number closes (either end) is
+//     reported as a send abort before the close event. A cmaSend on a path that is not open
+//     returns -1 and posts nothing.
 //  3. After a successful control 0x17 no transmit or send abort follows for the stopped send.
-//     Control 0x17 fails when no send is held (it has already been reported).
+//     Control 0x17 fails when no send can be stopped any more: none is under way, or (TCP)
+//     its frame is already going onto the line; its report then follows as usual.
 //  4. A number bound by cmaAccept gets no open event: the engine opens it itself.
 //  5. A close event follows every successful cmaClose, listening ends included.
-//  6. An open that fails is reported as an error event (bits 0x0004, no answer).
+//  6. An open that fails is reported as an error event (bits 0x0004, no answer), also when
+//     the listening end stops listening before it took the call.
 //  7. The caller's name atom of an incoming call lives until cmaAccept has taken the call.
 //
 // Loopback line (CMALOOP): cmaListen's address text names a meeting point; cmaOpen with the
@@ -25,7 +30,11 @@
 // identifiers (those of cmaInit) and descriptions: what controls 0x02 and 0x06 answer unless
 // the parameters say otherwise. Each frame travels as a
 // big-endian u32 length followed by its bytes; frames longer than CMA_LINE_MAX_FRAME end the
-// connection. The far end's hang-up is a close event.
+// connection, as does a far end that breaks the framing. The far end's hang-up is a close
+// event, and the connection is let go at once. Frames are written by a thread of the port,
+// so cmaSend never waits for a far end that does not read; its transmit event follows when
+// the frame is on the line. A port takes in at most 64 frames that the engine has not
+// received yet; further frames wait on the line.
 //
 // Parameter text (both lines): "key=value" pairs separated by ';', unknown keys ignored:
 //   open=ok|never|refuse|error:<hex bits>   never: the open stays under way; refuse: cmaOpen
@@ -51,19 +60,6 @@ extern "C" {
 #endif
 
 enum { CMA_LINE_MAX_FRAME = 16 * 1024 * 1024 };
-
-// Events of VEMOMSG_CMA_NOTIFY (low 16 bits of lParam).
-enum {
-    CMA_EVENT_OPEN = 0x0001,
-    CMA_EVENT_CALLED = 0x0002,
-    CMA_EVENT_CLOSE = 0x0004,
-    CMA_EVENT_ERROR = 0x0010,
-    CMA_EVENT_RECEIVE = 0x0020,
-    CMA_EVENT_TRANSMIT = 0x0040,
-    CMA_EVENT_GETHEADER = 0x0100,
-    CMA_EVENT_RECVABORT = 0x0200,
-    CMA_EVENT_SENDABORT = 0x0400
-};
 
 // Test exports. StandinDeliver puts a frame of the test's own into a number's receive queue
 // and posts the receive event. StandinEvent posts an event on a number as the line would

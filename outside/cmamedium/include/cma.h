@@ -48,6 +48,22 @@ enum {
 
 enum { CMA_DESCRIPTION_SIZE = 1024, CMA_MACHINE_ID_SIZE = 8 };
 
+// Events a driver posts as the registered message "VEMOMSG_CMA_NOTIFY" to the window given
+// for the number: wParam = the peer number (low 16 bits), low 16 bits of lParam = the event
+// (the engine also takes each with bit 0x8000 set); for an incoming call the high 16 bits of
+// lParam are a global atom holding the caller's name, which the engine reads but never deletes.
+enum {
+    CMA_EVENT_OPEN = 0x0001,
+    CMA_EVENT_CALLED = 0x0002,
+    CMA_EVENT_CLOSE = 0x0004,
+    CMA_EVENT_ERROR = 0x0010,
+    CMA_EVENT_RECEIVE = 0x0020,
+    CMA_EVENT_TRANSMIT = 0x0040,
+    CMA_EVENT_GETHEADER = 0x0100,
+    CMA_EVENT_RECVABORT = 0x0200,
+    CMA_EVENT_SENDABORT = 0x0400
+};
+
 CMA_EXPORT int CMA_CALL cmaInit(const uint8_t* machineId);
 CMA_EXPORT int CMA_CALL cmaInfo(void);
 CMA_EXPORT int CMA_CALL cmaDefPeer(void);
