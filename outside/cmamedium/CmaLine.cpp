@@ -253,6 +253,16 @@ void AbortSends(Port& port)
 
 const char kHello[4] = {'T', 'O', 'V', 'L'};
 
+// A port number as the address text gives it: decimal digits only, 1 to 65535; else 0.
+int PortNumber(const std::string& address)
+{
+    if (address.empty() || address.size() > 5 ||
+        address.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    int number = std::atoi(address.c_str());
+    return number <= 65535 ? number : 0;
+}
+
 // A reading thread stops taking frames in while this many wait for the engine; the far end's
 // sends then wait on the line.
 const size_t kInboxFrames = 64, kInboxBytes = 32 * 1024 * 1024, kChunk = 64 * 1024;
@@ -490,7 +500,7 @@ DWORD WINAPI ConnectThread(void* argument)
         Lock lock;
         to.sin_family = AF_INET;
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        to.sin_port = htons(static_cast<u_short>(std::atoi(port->address.c_str())));
+        to.sin_port = htons(static_cast<u_short>(PortNumber(port->address)));
         knobs = port->knobs;
     }
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -583,8 +593,8 @@ bool LoopbackHost(const char* device)
 
 int TcpListen(const PortRef& port)
 {
-    int number = std::atoi(port->address.c_str());
-    if (number <= 0 || number > 65535)
+    int number = PortNumber(port->address);
+    if (number == 0)
         return -1;
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (s == INVALID_SOCKET)
@@ -692,7 +702,7 @@ int LineOpen(int peer, CmaWindow window, const char* device, const char* address
     std::string where = address ? address : "";
     if (Live(Find(peer)))
         return -1;   // the number is in use
-    if (kTcp && !LoopbackHost(device))
+    if (kTcp && (!LoopbackHost(device) || PortNumber(where) == 0))
         return -1;
     HWND hwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(window));
     if (listen) {

@@ -884,6 +884,11 @@ TEST_F(CmaLineTest, TcpOnlyReachesTheLoopbackAddress)
     EXPECT_EQ(d.open(2, Window(), "192.0.2.1", "80", ""), -1);
     EXPECT_EQ(d.listen(1, Window(), "127.0.0.1", "0", ""), -1);
     EXPECT_EQ(d.listen(1, Window(), "127.0.0.1", "port", ""), -1);
+    // A port number out of range or with more than digits names no port (and never another).
+    for (const char* address : {"70000", "65536", "12ab", "", "-80", "000080000"}) {
+        EXPECT_EQ(d.open(2, Window(), "127.0.0.1", address, ""), -1) << address;
+        EXPECT_EQ(d.listen(1, Window(), "127.0.0.1", address, ""), -1) << address;
+    }
     EXPECT_EQ(d.ports(), 0);
 }
 

@@ -25,16 +25,17 @@
 // machine identifier is the one the driver was initialised with unless the parameters name
 // another. Frames sent on one end arrive at the other.
 //
-// TCP line (CMATCP): device = host (loopback only), address = port. Listening binds the
-// port on 127.0.0.1; opening connects to it. On connecting, both ends exchange their machine
-// identifiers (those of cmaInit) and descriptions: what controls 0x02 and 0x06 answer unless
-// the parameters say otherwise. Each frame travels as a
-// big-endian u32 length followed by its bytes; frames longer than CMA_LINE_MAX_FRAME end the
-// connection, as does a far end that breaks the framing. The far end's hang-up is a close
-// event, and the connection is let go at once. Frames are written by a thread of the port,
-// so cmaSend never waits for a far end that does not read; its transmit event follows when
-// the frame is on the line. A port takes in at most 64 frames that the engine has not
-// received yet; further frames wait on the line.
+// TCP line (CMATCP): device = host (loopback only), address = port (decimal, 1 to 65535;
+// anything else is refused). Listening binds the port on 127.0.0.1; opening connects to it.
+// On connecting, both ends exchange their machine identifiers (those of cmaInit) and
+// descriptions: what controls 0x02 and 0x06 answer unless the parameters say otherwise. A
+// caller that does not send a well-formed hello within ten seconds is let go without an
+// incoming-call event. Each frame travels as a big-endian u32 length followed by its bytes;
+// frames longer than CMA_LINE_MAX_FRAME end the connection, as does a far end that breaks the
+// framing. The far end's hang-up is a close event, and the connection is let go at once.
+// Frames are written by a thread of the port, so cmaSend never waits for a far end that does
+// not read; its transmit event follows when the frame is on the line. A port takes in at
+// most 64 frames that the engine has not received yet; further frames wait on the line.
 //
 // Parameter text (both lines): "key=value" pairs separated by ';', unknown keys ignored:
 //   open=ok|never|refuse|error:<hex bits>   never: the open stays under way; refuse: cmaOpen
