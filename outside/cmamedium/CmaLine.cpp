@@ -313,12 +313,12 @@ std::string OwnDescription(const Knobs&)
     return "TCP line";
 }
 
-// Both ends send their hello (machine identifier and description) and read the other's; a
-// silent or garbled other end fails within the receive time-out.
-bool Handshake(SOCKET s, const Knobs& knobs, uint8_t* farMid, std::string& farDesc)
+// Each end sends its hello (machine identifier and description) and reads the other's. The
+// calling end sends first; the listening end answers with its own hello only when the engine
+// takes the call, and that answer completes the caller's open. A silent or garbled other end
+// fails within the receive time-out.
+bool SendHello(SOCKET s, const Knobs& knobs)
 {
-    DWORD timeout = 10000;
-    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
     BOOL noDelay = TRUE;
     setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
     std::string desc = OwnDescription(knobs);
@@ -332,8 +332,13 @@ bool Handshake(SOCKET s, const Knobs& knobs, uint8_t* farMid, std::string& farDe
     hello[5 + CMA_MACHINE_ID_SIZE] = static_cast<uint8_t>(desc.size());
     if (!desc.empty())
         std::memcpy(&hello[6 + CMA_MACHINE_ID_SIZE], desc.data(), desc.size());
-    if (!SendAll(s, hello.data(), hello.size()))
-        return false;
+    return SendAll(s, hello.data(), hello.size());
+}
+
+bool ReadHello(SOCKET s, uint8_t* farMid, std::string& farDesc)
+{
+    DWORD timeout = 10000;
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
     uint8_t head[4 + CMA_MACHINE_ID_SIZE + 2];
     if (!RecvAll(s, head, sizeof head) || std::memcmp(head, kHello, 4) != 0)
         return false;
@@ -507,7 +512,7 @@ DWORD WINAPI ConnectThread(void* argument)
     uint8_t farMid[CMA_MACHINE_ID_SIZE];
     std::string farDesc;
     bool ok = s != INVALID_SOCKET && connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
-              Handshake(s, knobs, farMid, farDesc);
+              SendHello(s, knobs) && ReadHello(s, farMid, farDesc);
     Lock lock;
     if (!ok || port->state != Port::Opening) {
         if (s != INVALID_SOCKET)
@@ -537,11 +542,6 @@ DWORD WINAPI AcceptThread(void* argument)
 {
     PortRef port = *static_cast<PortRef*>(argument);
     delete static_cast<PortRef*>(argument);
-    Knobs knobs;
-    {
-        Lock lock;
-        knobs = port->knobs;
-    }
     for (;;) {
         WaitForSingleObject(port->acceptEvent, INFINITE);
         sockaddr_in from = {};
@@ -563,7 +563,7 @@ DWORD WINAPI AcceptThread(void* argument)
         ioctlsocket(s, FIONBIO, &blocking);
         Call call;
         call.socket = s;
-        if (!Handshake(s, knobs, call.mid, call.desc)) {
+        if (!ReadHello(s, call.mid, call.desc)) {
             closesocket(s);
             continue;
         }
@@ -777,6 +777,9 @@ int LineAccept(int listeningPeer, int newPeer)
         if (call.atom)
             GlobalDeleteAtom(call.atom);
         if (kTcp) {
+            // The answer completes the caller's open; a caller that has gone meanwhile is
+            // heard as the accepted number's close.
+            SendHello(call.socket, listener->knobs);
             PortRef port = NewPort(newPeer, listener->window, listener->knobs, Port::Opening);
             port->hasFarMid = true;
             std::memcpy(port->farMid, call.mid, sizeof call.mid);

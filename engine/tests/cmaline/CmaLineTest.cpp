@@ -542,6 +542,10 @@ const OrderCase kTcpOrders[] = {
     {"ListenerClosesWithNoCall", "", "", {{Listen, 1, 0, 0}, {Close, 1, 0, 0}}, "1:CLOSE"},
     {"ClosedListenerLetsItsPortGoAtOnce", "", "",
      {{Listen, 1, 0, 0}, {Close, 1, 0, 0}, {Listen, 4, 0, 0}, {Close, 4, 0, 0}}, "1:CLOSE 4:CLOSE"},
+    {"ListenerStoppingFailsTheCallerItDidNotTake", "", "",
+     {{Listen, 1, 0, 0}, {Open, 2, 0, 0}, {WaitN, 0, 1, 0}, {Close, 1, 0, 0}, {WaitN, 0, 3, 0},
+      {Bits, 2, 0, 0x0004}, {Ports, 0, 0, 0}, {Close, 2, 0, -1}},
+     "1:CALLED 1:CLOSE 2:ERROR"},
     {"CloseWithAHeldSendAbortsItFirst", "send=hold", "",
      {{Listen, 1, 0, 0}, {Open, 2, 0, 0}, {Accept, 1, 3, 0}, {WaitN, 0, 2, 0}, {SendN, 2, 30, 30},
       {Close, 2, 0, 0}, {Close, 1, 0, 0}},
@@ -566,14 +570,17 @@ TEST_F(CmaLineTest, TcpEndsExchangeMachineIdentifiers)
     std::string port = std::to_string(FreePort());
     ASSERT_EQ(d.listen(1, Window(), "127.0.0.1", port.c_str(), ""), 0);
     ASSERT_EQ(d.open(2, Window(), "127.0.0.1", port.c_str(), "desc=named here"), 0);
-    Pump(0, 2);
-    // The caller's name is its address, in an atom that lives until the call is taken.
+    Pump(0, 1);
+    Pump(50);
+    // The caller's open waits for the call to be taken. The caller's name is its address, in
+    // an atom that lives until the call is taken.
+    ASSERT_EQ(m_events.size(), 1u);
+    ASSERT_EQ(m_events[0].event, CMA_EVENT_CALLED);
     char name[256] = {};
-    for (const Posted& p : m_events)
-        if (p.event == CMA_EVENT_CALLED)
-            GlobalGetAtomNameA(static_cast<ATOM>(p.high), name, sizeof name);
+    GlobalGetAtomNameA(static_cast<ATOM>(m_events[0].high), name, sizeof name);
     EXPECT_EQ(std::string(name).compare(0, 10, "127.0.0.1:"), 0) << name;
     ASSERT_EQ(d.accept(1, 3), 0);
+    Pump(0, 2);
     uint8_t mid[8] = {};
     ASSERT_EQ(d.ctrl(3, CMA_CTRL_MACHINE_ID, mid), 0);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(mid), 8), std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8));
@@ -723,9 +730,9 @@ TEST_P(TcpFarEnd, AcceptedEndHearsWholeFramesThenTheHangUp)
     FarEnd remote;
     ASSERT_TRUE(remote.Connect(port));
     ASSERT_TRUE(remote.Write(FarEnd::Hello()));
-    ASSERT_TRUE(remote.ReadHello());
     Pump(0, 1);
     ASSERT_EQ(d.accept(1, 3), 0);
+    ASSERT_TRUE(remote.ReadHello());   // taking the call answers it
     ASSERT_TRUE(remote.Write(GetParam().bytes));
     remote.HangUp();
     // The hang-up is a close event, and the driver lets go of the connection at once, before
@@ -778,8 +785,7 @@ TEST_F(CmaLineTest, TcpCallerWithAGarbledHelloIsLetGo)
         ASSERT_TRUE(remote.Connect(port));
         ASSERT_TRUE(remote.Write(hello));
         remote.HangUp();
-        EXPECT_TRUE(remote.ReadHello());   // the driver's own hello comes first
-        EXPECT_TRUE(remote.DriverLetGo());
+        EXPECT_TRUE(remote.DriverLetGo());   // without a word of its own
     }
     FarEnd remote;
     ASSERT_TRUE(remote.Connect(port));

@@ -27,10 +27,12 @@
 //
 // TCP line (CMATCP): device = host (loopback only), address = port (decimal, 1 to 65535;
 // anything else is refused). Listening binds the port on 127.0.0.1; opening connects to it.
-// On connecting, both ends exchange their machine identifiers (those of cmaInit) and
-// descriptions: what controls 0x02 and 0x06 answer unless the parameters say otherwise. A
-// caller that does not send a well-formed hello within ten seconds is let go without an
-// incoming-call event. Each frame travels as a big-endian u32 length followed by its bytes;
+// The two ends exchange their machine identifiers (those of cmaInit) and descriptions: what
+// controls 0x02 and 0x06 answer unless the parameters say otherwise. The caller sends its
+// own first; the listening end answers with its own when the engine takes the call, and that
+// completes the caller's open, as on the loopback line. A call not taken within ten seconds,
+// or let go by the listening end, fails the open (rule 6). A caller that does not send a
+// well-formed hello within ten seconds is let go without an incoming-call event. Each frame travels as a big-endian u32 length followed by its bytes;
 // frames longer than CMA_LINE_MAX_FRAME end the connection, as does a far end that breaks the
 // framing. The far end's hang-up is a close event, and the connection is let go at once.
 // Frames are written by a thread of the port, so cmaSend never waits for a far end that does
