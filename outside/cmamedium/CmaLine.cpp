@@ -84,6 +84,7 @@ struct Port {
     HANDLE room = nullptr;           // TCP: wakes the reading thread (room in the inbox, close)
     HANDLE frames = nullptr;         // TCP: wakes the writing thread (a frame to send, close)
     HANDLE acceptEvent = nullptr;    // TCP, listening: an incoming connection
+    int greeting = 0;                // TCP, listening: callers whose hello is still awaited
     bool hasFarMid = false;
     uint8_t farMid[CMA_MACHINE_ID_SIZE] = {};
     std::string farDesc;
@@ -266,6 +267,10 @@ int PortNumber(const std::string& address)
 // A reading thread stops taking frames in while this many wait for the engine; the far end's
 // sends then wait on the line.
 const size_t kInboxFrames = 64, kInboxBytes = 32 * 1024 * 1024, kChunk = 64 * 1024;
+
+// A listening port reads at most this many callers' hellos at a time; further callers are let
+// go at once.
+const int kGreetings = 8;
 
 bool SendAll(SOCKET s, const uint8_t* data, size_t length)
 {
@@ -536,6 +541,41 @@ DWORD WINAPI ConnectThread(void* argument)
     return 0;
 }
 
+// A connection taken in by a listening port, until its caller's hello has been read.
+struct Greeting {
+    PortRef port;
+    SOCKET s;
+    unsigned short from;
+};
+
+// Reads one caller's hello and hands the call to the engine. Each caller has its own thread,
+// so a caller that stays silent holds up no other.
+DWORD WINAPI GreetThread(void* argument)
+{
+    std::unique_ptr<Greeting> greeting(static_cast<Greeting*>(argument));
+    const PortRef& port = greeting->port;
+    Call call;
+    call.socket = greeting->s;
+    bool ok = ReadHello(call.socket, call.mid, call.desc);
+    char name[64];
+    std::snprintf(name, sizeof name, "127.0.0.1:%u", static_cast<unsigned>(greeting->from));
+    Lock lock;
+    --port->greeting;
+    if (!ok || port->state != Port::Listening) {
+        closesocket(call.socket);
+        return 0;
+    }
+    call.atom = GlobalAddAtomA(name);
+    port->calls.push_back(call);
+    if (!Post(*port, CMA_EVENT_CALLED, call.atom)) {
+        port->calls.pop_back();
+        closesocket(call.socket);
+        if (call.atom)
+            GlobalDeleteAtom(call.atom);
+    }
+    return 0;
+}
+
 // Takes incoming connections of a listening port. The listening socket is touched only under
 // g_lock while the port listens, so the port's close can close it at once.
 DWORD WINAPI AcceptThread(void* argument)
@@ -547,6 +587,7 @@ DWORD WINAPI AcceptThread(void* argument)
         sockaddr_in from = {};
         int fromLength = sizeof from;
         SOCKET s;
+        bool room;
         {
             Lock lock;
             if (port->state != Port::Listening || !port->sock)
@@ -554,33 +595,29 @@ DWORD WINAPI AcceptThread(void* argument)
             WSANETWORKEVENTS events;
             WSAEnumNetworkEvents(port->sock->s, port->acceptEvent, &events);
             s = accept(port->sock->s, reinterpret_cast<sockaddr*>(&from), &fromLength);
+            room = port->greeting < kGreetings;
+            if (s != INVALID_SOCKET && room)
+                ++port->greeting;
         }
         if (s == INVALID_SOCKET)
             continue;
+        if (!room) {
+            closesocket(s);   // too many callers that have not said who they are
+            continue;
+        }
         // An accepted socket inherits the listening socket's event selection: undo it.
         WSAEventSelect(s, nullptr, 0);
         u_long blocking = 0;
         ioctlsocket(s, FIONBIO, &blocking);
-        Call call;
-        call.socket = s;
-        if (!ReadHello(s, call.mid, call.desc)) {
+        Greeting* greeting = new Greeting{port, s, ntohs(from.sin_port)};
+        HANDLE thread = CreateThread(nullptr, 0, GreetThread, greeting, 0, nullptr);
+        if (thread) {
+            CloseHandle(thread);
+        } else {
+            delete greeting;
             closesocket(s);
-            continue;
-        }
-        char name[64];
-        std::snprintf(name, sizeof name, "127.0.0.1:%u", static_cast<unsigned>(ntohs(from.sin_port)));
-        Lock lock;
-        if (port->state != Port::Listening) {
-            closesocket(s);
-            return 0;
-        }
-        call.atom = GlobalAddAtomA(name);
-        port->calls.push_back(call);
-        if (!Post(*port, CMA_EVENT_CALLED, call.atom)) {
-            port->calls.pop_back();
-            closesocket(s);
-            if (call.atom)
-                GlobalDeleteAtom(call.atom);
+            Lock lock;
+            --port->greeting;
         }
     }
 }

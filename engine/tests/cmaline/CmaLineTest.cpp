@@ -676,6 +676,18 @@ public:
         }
         return true;
     }
+    // True while the driver still holds the connection and has sent nothing on it: a look
+    // that does not wait.
+    bool StillHeld()
+    {
+        u_long on = 1, off = 0;
+        ioctlsocket(m_socket, FIONBIO, &on);
+        char byte;
+        int n = recv(m_socket, &byte, 1, MSG_PEEK);
+        bool held = n < 0 && WSAGetLastError() == WSAEWOULDBLOCK;
+        ioctlsocket(m_socket, FIONBIO, &off);
+        return held;
+    }
     // Hangs up its sending side; it can still hear the driver let go.
     void HangUp() { shutdown(m_socket, SD_SEND); }
     // True when the driver has let go of the connection (end of stream or reset), within the
@@ -796,6 +808,29 @@ TEST_F(CmaLineTest, TcpCallerWithAGarbledHelloIsLetGo)
     ASSERT_EQ(d.close(1), 0);
     Pump(0, 3);
     EXPECT_EQ(Events(), "1:CALLED 1:CLOSE 3:CLOSE");
+    EXPECT_EQ(d.ports(), 0);
+}
+
+// A caller that connects and says nothing holds up no other caller: the next one's call
+// arrives while the silent one is still waited for.
+TEST_F(CmaLineTest, TcpSilentCallerHoldsUpNoOther)
+{
+    const Driver& d = Tcp();
+    const int port = FreePort();
+    ASSERT_EQ(d.listen(1, Window(), "127.0.0.1", std::to_string(port).c_str(), ""), 0);
+    FarEnd silent, caller;
+    ASSERT_TRUE(silent.Connect(port));
+    ASSERT_TRUE(caller.Connect(port));
+    ASSERT_TRUE(caller.Write(FarEnd::Hello()));
+    Pump(0, 1);
+    ASSERT_EQ(Events(), "1:CALLED");
+    EXPECT_TRUE(silent.StillHeld());
+    ASSERT_EQ(d.accept(1, 3), 0);
+    EXPECT_TRUE(caller.ReadHello());
+    ASSERT_EQ(d.close(3), 0);
+    ASSERT_EQ(d.close(1), 0);
+    Pump(0, 2);
+    EXPECT_EQ(Events(), "1:CLOSE 3:CLOSE");
     EXPECT_EQ(d.ports(), 0);
 }
 
