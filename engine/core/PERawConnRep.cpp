@@ -185,7 +185,7 @@ PEResult PERawConnRep::Recv()
     SetCma2AppStatus(WAIT_RECV);
     if (m_moreData) {
         Trace2("すでにデータが届いている。");
-        NotifyReceive();
+        TakeFromDriver(true);
     }
     return PEResult(0);
 }
@@ -370,9 +370,20 @@ PEResult PERawConnRep::NotifyReceive()
     if (m_cma2app == SENDING) {
         Trace("受信中です。<%s>", DirectionName(m_cma2app));
         Trace2("追加データが来たので覚えておく。");
-        m_moreData = 1;
+        // Counted, not only flagged: each waiting block has its one event, and every block
+        // that came meanwhile is fetched in turn by the application's next recvs.
+        ++m_moreData;
         return PEResult(0);
     }
+    return TakeFromDriver(false);
+}
+
+// One block from the driver to the raw client; waiting: one of the blocks that came while
+// the application still had the previous one (its event is used up whatever happens here).
+PEResult PERawConnRep::TakeFromDriver(bool waiting)
+{
+    if (waiting && m_moreData > 0)
+        --m_moreData;
     PEMedium medium = MediumOf(*this, m_rawMedium);
     if (!medium.IsValid())
         return PEResult(1);
@@ -382,9 +393,12 @@ PEResult PERawConnRep::NotifyReceive()
         Trace("CMA のエラー。ecode:<%d>", result);
         return PEResult(1);
     }
-    // The length is the driver's word: a block larger than any line carries is not taken.
+    // The length is the driver's word: a block larger than any line carries is not taken,
+    // and it is let go at the driver, or it would answer every later receive in its place.
+    unsigned char scratch[1];
     if (length > MaxReceive) {
         Trace("受信データが大きすぎる。<%u>", static_cast<unsigned>(length));
+        medium.Recv(GetID(), scratch, 0);
         return PEResult(1);
     }
     std::vector<unsigned char> buffer;
@@ -392,6 +406,7 @@ PEResult PERawConnRep::NotifyReceive()
         buffer.resize(length ? length : 1);
     } catch (const std::bad_alloc&) {
         Trace("受信バッファを確保できなかった。<%u>", static_cast<unsigned>(length));
+        medium.Recv(GetID(), scratch, 0);
         return PEResult(1);
     }
     const int got = medium.Recv(GetID(), buffer.data(), static_cast<int32_t>(length));
@@ -403,10 +418,8 @@ PEResult PERawConnRep::NotifyReceive()
     if (!raw.IsValid())
         return PEResult(1);
     const PEResult reported = raw.NotifyReceive(RawData, GetID(), PEBlob(buffer.data(), length));
-    if (reported.Get() == 0) {
+    if (reported.Get() == 0)
         SetCma2AppStatus(SENDING);
-        m_moreData = 0;
-    }
     return reported;
 }
 

@@ -75,6 +75,7 @@ public:
     enum { MaxReceive = 16 * 1024 * 1024 };
 
 private:
+    PEResult TakeFromDriver(bool waiting);
     void SetRawStatus(uint32_t status);
     void SetApp2CmaStatus(uint32_t status);
     void SetCma2AppStatus(uint32_t status);

@@ -46,7 +46,7 @@ int WIRE_CALL WireCtrl(int32_t peer, int32_t code, void* data)
     case 0x0E: {
         if (p.inbox.empty())
             return -1;
-        const uint32_t n = static_cast<uint32_t>(p.inbox.front().size());
+        const uint32_t n = w.announce ? w.announce : static_cast<uint32_t>(p.inbox.front().size());
         std::memcpy(data, &n, 4);
         return 0;
     }

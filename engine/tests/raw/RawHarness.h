@@ -46,6 +46,7 @@ struct Wire {
     bool echo = true;           // a sent block comes back as received data
     std::vector<unsigned char> setStatBytes;   // what the last raw value setting handed over
     bool setStatNull = false;
+    uint32_t announce = 0;      // non-zero: control 0x0E announces this length
 
     void Post(int peer, int event) { events.emplace_back(peer, event); }
     void Arrive(int peer, const std::string& data)

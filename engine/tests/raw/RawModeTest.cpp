@@ -580,14 +580,41 @@ TEST_F(RawPathStates, EventsInEveryState)
 TEST_F(RawPathStates, MoreDataIsFetchedByTheRecv)
 {
     Reach({"open", "opened", "deliver"});
+    // Two blocks come while the application still has the first: each recv fetches the next.
     wire.Arrive(peer, "second");
-    EXPECT_EQ(Pump(), (std::vector<int>{0}));
+    wire.Arrive(peer, "third");
+    EXPECT_EQ(Pump(), (std::vector<int>{0, 0}));
     EXPECT_TRUE(Path(peer)->HasMoreData());
     EXPECT_EQ(Fresh(), Answers());
-    EXPECT_EQ(Raw(kApp, RawRecv, 1, peer), 0);
+    for (const char* expected : {"second", "third"}) {
+        SCOPED_TRACE(expected);
+        EXPECT_EQ(Raw(kApp, RawRecv, 1, peer), 0);
+        EXPECT_EQ(Fresh(), (Answers{{kApp, RawRecv, RawData, peer}}));
+        std::string got;
+        ASSERT_TRUE(ReadResult(kApp, got));
+        EXPECT_EQ(got, expected);
+    }
+    EXPECT_FALSE(Path(peer)->HasMoreData());
+    EXPECT_EQ(Raw(kApp, RawRecv, 1, peer), 0);   // the last block taken: nothing more to fetch
+    EXPECT_EQ(Fresh(), Answers());
+}
+
+// A block announced larger than any line carries is let go at the driver, so the next block
+// is the next one the application gets.
+TEST_F(RawPathStates, OverlongBlockIsLetGoAtTheDriver)
+{
+    Reach({"open", "opened"});
+    wire.announce = PERawConnRep::MaxReceive + 1;
+    wire.Arrive(peer, "overlong");
+    EXPECT_EQ(Pump(), (std::vector<int>{-1}));
+    EXPECT_EQ(wire.Count("recv " + std::to_string(peer) + " 0"), 1);
+    EXPECT_TRUE(wire.ports[peer].inbox.empty());
+    EXPECT_EQ(Fresh(), Answers());
+    wire.announce = 0;
+    wire.Arrive(peer, "next");
+    EXPECT_EQ(Pump(), (std::vector<int>{0}));
     EXPECT_EQ(Fresh(), (Answers{{kApp, RawRecv, RawData, peer}}));
     std::string got;
     ASSERT_TRUE(ReadResult(kApp, got));
-    EXPECT_EQ(got, "second");
-    EXPECT_FALSE(Path(peer)->HasMoreData());
+    EXPECT_EQ(got, "next");
 }
