@@ -658,9 +658,9 @@ PEResult PEConnRep::NotifyClose()
         const PEID pending = TakeConnID();
         if (pending.IsValid()) {
             PEPacket reply = Reply2801(m_peer, pending, m_peer, zero);
-            // The answer goes to the command through the peer. A peer removed meanwhile (a DCR
-            // of another request) would drop it and leave the command waiting for good, so it
-            // then goes straight to the command, as the peer would have passed it on.
+            // The answer goes to the command through the peer. A peer removed meanwhile (another
+            // application's SHUTDOWN of it) would drop it and leave the command waiting for good,
+            // so it then goes straight to the command, as the peer would have passed it on.
             if (!LivePeer(m_peer).IsValid())
                 reply.PopRoute0();
             AnswerPending(reply);
