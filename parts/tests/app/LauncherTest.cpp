@@ -207,17 +207,19 @@ protected:
         ClearHostProfile();
     }
 
-    // What the recorder wrote; waits at most 30 s for it to appear.
+    // What the recorder wrote; waits at most 30 s for it to appear and to be readable (the
+    // recorder's rename may still hold it for a moment after the name has appeared).
     Recorded Wait()
     {
         Recorded r;
-        for (int i = 0; i < 600; ++i) {
+        std::ifstream in;
+        for (int i = 0; i < 600 && !in.is_open(); ++i) {
             if (GetFileAttributesA(out.c_str()) != INVALID_FILE_ATTRIBUTES)
-                break;
-            Sleep(50);
+                in.open(out, std::ios::binary);
+            if (!in.is_open())
+                Sleep(50);
         }
-        std::ifstream in(out, std::ios::binary);
-        if (!in)
+        if (!in.is_open())
             return r;
         r.started = true;
         std::getline(in, r.commandLine);
