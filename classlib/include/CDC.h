@@ -26,6 +26,9 @@ public:
     HDC GetSafeHdc() const { return this ? m_hDC : nullptr; }
 
     static CDC* PASCAL FromHandle(HDC hDC);
+    // Takes the handle. When another object already holds it (a CPaintDC lent to a helper
+    // object, say), this one only borrows it: FromHandle still gives the owner, and Detach
+    // leaves the owner's entry alone.
     BOOL Attach(HDC hDC);
     HDC Detach();
     BOOL CreateDC(LPCSTR lpszDriverName, LPCSTR lpszDeviceName, LPCSTR lpszOutput, const void* lpInitData);
@@ -123,6 +126,9 @@ public:
     void DrawFocusRect(LPCRECT lpRect);
     BOOL DrawIcon(int x, int y, HICON hIcon);
     BOOL DrawIcon(POINT point, HICON hIcon);
+    // The icon stretched or shrunk to cx by cy pixels (0: the icon's own size).
+    BOOL DrawIcon(int x, int y, HICON hIcon, int cx, int cy);
+    BOOL DrawIcon(POINT point, HICON hIcon, SIZE size);
     BOOL FillRgn(CRgn* pRgn, CBrush* pBrush);
     BOOL FrameRgn(CRgn* pRgn, CBrush* pBrush, int nWidth, int nHeight);
     BOOL PaintRgn(CRgn* pRgn);

@@ -1,7 +1,7 @@
 // Control bars over the common controls: CControlBar, CToolBar (buttons from a tool-bar
 // resource and its bitmap, found through the resource chain) and CStatusBar (panes with
 // texts from the string table). A bar keeps itself along its parent's edge (CBRS_TOP or
-// CBRS_BOTTOM) when the parent sends it WM_SIZE through RecalcLayout of its own.
+// CBRS_BOTTOM) when the parent lays it out (RecalcLayout); bars on one edge stack.
 #pragma once
 
 #include <windows.h>
@@ -27,12 +27,20 @@ public:
     CControlBar();
     ~CControlBar() override;
     DWORD GetBarStyle() const { return m_dwStyle; }
-    void SetBarStyle(DWORD dwStyle) { m_dwStyle = dwStyle; }
+    // The CBRS_ styles; those a bar acts on (CBRS_TOOLTIPS of a tool bar) take effect at once,
+    // also on a bar made before.
+    virtual void SetBarStyle(DWORD dwStyle);
     int GetCount() const;
-    // Moves the bar to its edge of the parent's client area; returns its height.
-    virtual int RecalcLayout();
+    // Moves the bar to its edge of the parent's whole client area; returns its height.
+    int RecalcLayout();
+    // Moves the bar to its edge (top or bottom) of area, the part of the parent's client area
+    // that the bars laid out before it have left, and takes its height off that edge, so
+    // that several bars on one edge stack; returns its height.
+    int RecalcLayout(CRect& area);
 
 protected:
+    // Sizes the bar to its contents for the given width and returns its height.
+    virtual int CalcBarHeight(int nWidth);
     DWORD m_dwStyle;
 };
 
@@ -58,13 +66,21 @@ public:
     void GetItemRect(int nIndex, LPRECT lpRect) const;
     UINT GetButtonStyle(int nIndex) const;
     void SetButtonStyle(int nIndex, UINT nStyle);
-    int RecalcLayout() override;
+    // With CBRS_TOOLTIPS the bar gets a tool-tip control with one tool per button, whose text
+    // is the part after "\n" of the string of the button's command (none when there is no
+    // such part); without it the tips are switched off.
+    void SetBarStyle(DWORD dwStyle) override;
     // Enables and checks each button as the target's ON_UPDATE_COMMAND_UI handlers say.
     void OnUpdateCmdUI(CCmdTarget* pTarget, BOOL bDisableIfNoHandler);
 
 protected:
+    int CalcBarHeight(int nWidth) override;
+    afx_msg void OnToolTipText(UINT nID, NMHDR* pNMHDR, LRESULT* pResult);
     SIZE m_sizeImage;
     HBITMAP m_hbmImage;
+    char m_szTipA[80];    // the text of the tip being shown
+    WCHAR m_szTipW[80];
+    DECLARE_MESSAGE_MAP()
 };
 
 class CLASSLIB_API CStatusBar : public CControlBar {
@@ -81,8 +97,8 @@ public:
     UINT GetItemID(int nIndex) const;
     int CommandToIndex(UINT nIDFind) const;
     void GetItemRect(int nIndex, LPRECT lpRect) const;
-    int RecalcLayout() override;
 
 protected:
+    int CalcBarHeight(int nWidth) override;
     CUIntArray m_ids;
 };

@@ -338,10 +338,12 @@ public:
 #define ON_MESSAGE(message, memberFxn) \
     {(UINT)(message), 0, 0, 0, AfxSig_lwl, nullptr, \
      ClassLibPmsg(static_cast<LRESULT (CWnd::*)(WPARAM, LPARAM)>(&ThisClass::memberFxn))},
-// A registered message: nMessageVariable is a UINT variable holding the registered number,
-// read each time a message arrives.
+// A registered message: nMessageVariable is a UINT or int variable (an element of an array
+// such as MsgId[24] too) holding the registered number, read each time a message arrives.
+inline const UINT* ClassLibRegisteredMessage(const UINT* p) { return p; }
+inline const UINT* ClassLibRegisteredMessage(const int* p) { return reinterpret_cast<const UINT*>(p); }
 #define ON_REGISTERED_MESSAGE(nMessageVariable, memberFxn) \
-    {0xC000, 0, 0, 0, AfxSig_lwl, &(nMessageVariable), \
+    {0xC000, 0, 0, 0, AfxSig_lwl, ClassLibRegisteredMessage(&(nMessageVariable)), \
      ClassLibPmsg(static_cast<LRESULT (CWnd::*)(WPARAM, LPARAM)>(&ThisClass::memberFxn))},
 
 // Control notifications through WM_COMMAND, at the parent.

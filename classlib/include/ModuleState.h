@@ -62,6 +62,24 @@ private:
 CLASSLIB_API HINSTANCE AfxGetInstanceHandle();
 CLASSLIB_API HINSTANCE AfxGetResourceHandle();
 CLASSLIB_API void AfxSetResourceHandle(HINSTANCE hInstResource);
+// Makes a module the current resource handle for the lifetime of the object and puts the
+// previous handle back on every path out of the scope, early returns and exceptions alike:
+//     CResourceScope own(myModule);   // texts, bitmaps, dialogs of myModule first
+class CResourceScope {
+public:
+    explicit CResourceScope(HINSTANCE hResource) : m_hPrevious(AfxGetResourceHandle())
+    {
+        AfxSetResourceHandle(hResource);
+    }
+    ~CResourceScope() { AfxSetResourceHandle(m_hPrevious); }
+    CResourceScope(const CResourceScope&) = delete;
+    CResourceScope& operator=(const CResourceScope&) = delete;
+    HINSTANCE Previous() const { return m_hPrevious; }
+
+private:
+    HINSTANCE m_hPrevious;
+};
+
 // The module along the resource chain that holds the resource; the current resource handle
 // when none does.
 CLASSLIB_API HINSTANCE AfxFindResourceHandle(LPCSTR lpszName, LPCSTR lpszType);

@@ -92,7 +92,10 @@ BOOL CDC::Attach(HDC hDC)
     if (!hDC || m_hDC)
         return FALSE;
     m_hDC = m_hAttribDC = hDC;
-    ClassLibSetPermanentDC(hDC, this);
+    ClassLibLock lock(ClassLibProcessLock());
+    auto it = PermanentDCs().find(hDC);
+    if (it == PermanentDCs().end())
+        PermanentDCs()[hDC] = this;
     return TRUE;
 }
 
@@ -244,6 +247,8 @@ BOOL CDC::DrawFrameControl(LPRECT r, UINT t, UINT s) { return ::DrawFrameControl
 void CDC::DrawFocusRect(LPCRECT r) { ::DrawFocusRect(m_hDC, r); }
 BOOL CDC::DrawIcon(int x, int y, HICON h) { return ::DrawIcon(m_hDC, x, y, h); }
 BOOL CDC::DrawIcon(POINT p, HICON h) { return ::DrawIcon(m_hDC, p.x, p.y, h); }
+BOOL CDC::DrawIcon(int x, int y, HICON h, int cx, int cy) { return ::DrawIconEx(m_hDC, x, y, h, cx, cy, 0, nullptr, DI_NORMAL); }
+BOOL CDC::DrawIcon(POINT p, HICON h, SIZE size) { return DrawIcon(p.x, p.y, h, size.cx, size.cy); }
 BOOL CDC::FillRgn(CRgn* r, CBrush* b) { return ::FillRgn(m_hDC, static_cast<HRGN>(r->GetSafeHandle()), static_cast<HBRUSH>(b->GetSafeHandle())); }
 BOOL CDC::FrameRgn(CRgn* r, CBrush* b, int w, int h) { return ::FrameRgn(m_hDC, static_cast<HRGN>(r->GetSafeHandle()), static_cast<HBRUSH>(b->GetSafeHandle()), w, h); }
 BOOL CDC::PaintRgn(CRgn* r) { return ::PaintRgn(m_hDC, static_cast<HRGN>(r->GetSafeHandle())); }

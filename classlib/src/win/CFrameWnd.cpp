@@ -445,11 +445,7 @@ void CFrameWnd::RecalcLayout(BOOL)
         // The style bit, not IsWindowVisible: a hidden frame lays out its bars too.
         if (!bar || !(::GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE))
             continue;
-        int height = bar->RecalcLayout();
-        if (bar->GetBarStyle() & CBRS_ALIGN_BOTTOM)
-            area.bottom -= height;
-        else
-            area.top += height;
+        bar->RecalcLayout(area);
     }
     if (HWND pane = ::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST)) {
         ::SetWindowPos(pane, nullptr, area.left, area.top, area.Width(), area.Height() > 0 ? area.Height() : 0,

@@ -9,28 +9,56 @@ IMPLEMENT_DYNAMIC(CControlBar, CWnd)
 CControlBar::CControlBar() : m_dwStyle(0) {}
 CControlBar::~CControlBar() {}
 int CControlBar::GetCount() const { return 0; }
+void CControlBar::SetBarStyle(DWORD dwStyle) { m_dwStyle = dwStyle; }
+
+int CControlBar::CalcBarHeight(int)
+{
+    RECT me;
+    ::GetWindowRect(m_hWnd, &me);
+    return me.bottom - me.top;
+}
 
 int CControlBar::RecalcLayout()
 {
     HWND parent = ::GetParent(m_hWnd);
     if (!parent)
         return 0;
-    RECT client, me;
-    ::GetClientRect(parent, &client);
-    ::GetWindowRect(m_hWnd, &me);
-    int h = me.bottom - me.top;
-    int y = (m_dwStyle & CBRS_ALIGN_BOTTOM) ? client.bottom - h : 0;
-    ::SetWindowPos(m_hWnd, nullptr, 0, y, client.right, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    CRect area;
+    ::GetClientRect(parent, &area);
+    return RecalcLayout(area);
+}
+
+int CControlBar::RecalcLayout(CRect& area)
+{
+    if (!m_hWnd)
+        return 0;
+    int h = CalcBarHeight(area.Width());
+    int y;
+    if (m_dwStyle & CBRS_ALIGN_BOTTOM) {
+        y = area.bottom - h;
+        area.bottom -= h;
+    } else {
+        y = area.top;
+        area.top += h;
+    }
+    ::SetWindowPos(m_hWnd, nullptr, area.left, y, area.Width(), h, SWP_NOZORDER | SWP_NOACTIVATE);
     return h;
 }
 
 // ---- CToolBar ----
 IMPLEMENT_DYNAMIC(CToolBar, CControlBar)
 
+BEGIN_MESSAGE_MAP(CToolBar, CControlBar)
+    ON_NOTIFY_RANGE(TTN_GETDISPINFOA, 0, 0xFFFF, OnToolTipText)
+    ON_NOTIFY_RANGE(TTN_GETDISPINFOW, 0, 0xFFFF, OnToolTipText)
+END_MESSAGE_MAP()
+
 CToolBar::CToolBar() : m_hbmImage(nullptr)
 {
     m_sizeImage.cx = 16;
     m_sizeImage.cy = 15;
+    m_szTipA[0] = 0;
+    m_szTipW[0] = 0;
 }
 
 CToolBar::~CToolBar()
@@ -52,6 +80,67 @@ BOOL CToolBar::CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, UINT
         return FALSE;
     SendMessage(TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON));
     return TRUE;
+}
+
+void CToolBar::SetBarStyle(DWORD dwStyle)
+{
+    CControlBar::SetBarStyle(dwStyle);
+    if (!m_hWnd)
+        return;
+    HWND tips = reinterpret_cast<HWND>(SendMessage(TB_GETTOOLTIPS));
+    if (!(dwStyle & CBRS_TOOLTIPS)) {
+        if (tips)
+            ::SendMessageA(tips, TTM_ACTIVATE, FALSE, 0);
+        return;
+    }
+    if (!tips) {
+        // A bar made without TBSTYLE_TOOLTIPS has no tip control: make one, with a tool for
+        // each button there is now (buttons added later get theirs from the control).
+        tips = ::CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr,
+                                 ::GetModuleHandleA(nullptr), nullptr);
+        if (!tips)
+            return;
+        SendMessage(TB_SETTOOLTIPS, reinterpret_cast<WPARAM>(tips));
+        int n = GetCount();
+        for (int i = 0; i < n; ++i) {
+            UINT id = GetItemID(i);
+            if (id == ID_SEPARATOR)
+                continue;
+            TTTOOLINFOA ti = {};
+            ti.cbSize = TTTOOLINFOA_V1_SIZE;
+            ti.hwnd = m_hWnd;
+            ti.uId = id;
+            ti.lpszText = LPSTR_TEXTCALLBACKA;
+            GetItemRect(i, &ti.rect);
+            ::SendMessageA(tips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+        }
+    }
+    ::SendMessageA(tips, TTM_ACTIVATE, TRUE, 0);
+}
+
+void CToolBar::OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult)
+{
+    CString full, tip;
+    if (full.LoadString(static_cast<UINT>(pNMHDR->idFrom))) {
+        int nl = full.Find('\n');
+        if (nl >= 0)
+            tip = full.Mid(nl + 1);
+    }
+    lstrcpynA(m_szTipA, tip, sizeof m_szTipA);
+    if (!::MultiByteToWideChar(CP_ACP, 0, m_szTipA, -1, m_szTipW, sizeof m_szTipW / sizeof m_szTipW[0]))
+        m_szTipW[0] = 0;
+    // The control asks in the form the bar's window answers WM_NOTIFYFORMAT with.
+    if (pNMHDR->code == TTN_GETDISPINFOW) {
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(pNMHDR);
+        info->lpszText = m_szTipW;
+        info->hinst = nullptr;
+    } else {
+        auto* info = reinterpret_cast<NMTTDISPINFOA*>(pNMHDR);
+        info->lpszText = m_szTipA;
+        info->hinst = nullptr;
+    }
+    *pResult = 0;
 }
 
 namespace {
@@ -201,7 +290,7 @@ void CToolBar::SetButtonStyle(int nIndex, UINT nStyle)
     SendMessage(TB_SETBUTTONINFOA, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(&info));
 }
 
-int CToolBar::RecalcLayout()
+int CToolBar::CalcBarHeight(int nWidth)
 {
     SendMessage(TB_AUTOSIZE);
     RECT r;
@@ -209,10 +298,8 @@ int CToolBar::RecalcLayout()
     int h = m_sizeImage.cy + 7 + 4;
     if (count > 0 && SendMessage(TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r)))
         h = r.bottom + 2;
-    RECT me;
-    ::GetWindowRect(m_hWnd, &me);
-    ::SetWindowPos(m_hWnd, nullptr, 0, 0, me.right - me.left, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    return CControlBar::RecalcLayout();
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, nWidth, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return h;
 }
 
 void CToolBar::OnUpdateCmdUI(CCmdTarget* pTarget, BOOL bDisableIfNoHandler)
@@ -315,13 +402,9 @@ void CStatusBar::GetItemRect(int nIndex, LPRECT lpRect) const
         ::SetRectEmpty(lpRect);
 }
 
-int CStatusBar::RecalcLayout()
+int CStatusBar::CalcBarHeight(int)
 {
     RECT me;
     ::GetWindowRect(m_hWnd, &me);
-    int h = me.bottom - me.top;
-    if (h < 18) {
-        ::SetWindowPos(m_hWnd, nullptr, 0, 0, me.right - me.left, 20, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    return CControlBar::RecalcLayout();
+    return me.bottom - me.top < 18 ? 20 : me.bottom - me.top;
 }

@@ -379,6 +379,12 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
         PostNcDestroy();
         return FALSE;
     }
+    // A class of AfxRegisterWndClass belongs to the class library's instance, whichever
+    // module creates the window: the system finds a module's own classes by instance only.
+    WNDCLASSA known;
+    if (cs.lpszClass && !::GetClassInfoA(cs.hInstance, cs.lpszClass, &known) &&
+        ::GetClassInfoA(AfxGetClassLibInstance(), cs.lpszClass, &known))
+        cs.hInstance = AfxGetClassLibInstance();
     HookWindowCreate(this);
     HWND h = ::CreateWindowExA(static_cast<DWORD>(cs.dwExStyle), cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style),
                                cs.x, cs.y, cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);

@@ -252,6 +252,61 @@ TEST_F(ModuleTest, DllWithItsOwnApplicationSwitchesState)
     FreeLibrary(ext);
 }
 
+// A class of AfxRegisterWndClass serves Create and CreateEx in every module: the host, an
+// extension DLL on the host's state, a DLL on a state of its own.
+TEST_F(ModuleTest, RegisteredClassServesEveryModule)
+{
+    HMODULE ext = LoadLibraryA("classlib_test_ext.dll");
+    HMODULE own = LoadLibraryA("classlib_test_own.dll");
+    ASSERT_TRUE(ext && own);
+    auto fromExt = reinterpret_cast<CreateWithRegisteredClassFn>(GetProcAddress(ext, "ExtCreateWithRegisteredClass"));
+    auto fromOwn = reinterpret_cast<CreateWithRegisteredClassFn>(GetProcAddress(own, "OwnCreateWithRegisteredClass"));
+    ASSERT_TRUE(fromExt && fromOwn);
+    EXPECT_EQ(3, CreateWithRegisteredClass());
+    EXPECT_EQ(3, fromExt());
+    EXPECT_EQ(3, fromOwn());
+    FreeLibrary(own);
+    FreeLibrary(ext);
+}
+
+namespace {
+
+// Loads a text with the extension's resources first; leaves early when asked to.
+CString TextOfScope(HMODULE module, bool early, HINSTANCE* inside)
+{
+    CResourceScope scope(module);
+    *inside = AfxGetResourceHandle();
+    if (early)
+        return "early";
+    CString s;
+    s.LoadString(IDS_SHARED_TEXT);
+    return s;
+}
+
+}  // namespace
+
+TEST_F(ModuleTest, ResourceScopeRestoresOnEveryPath)
+{
+    HMODULE ext = LoadLibraryA("classlib_test_ext.dll");
+    ASSERT_NE(nullptr, ext);
+    HINSTANCE before = AfxGetResourceHandle();
+    HINSTANCE inside = nullptr;
+    EXPECT_STREQ("early", TextOfScope(ext, true, &inside));
+    EXPECT_EQ(ext, inside);
+    EXPECT_EQ(before, AfxGetResourceHandle());
+    // The extension's copy of a text the host has too.
+    CString s = TextOfScope(ext, false, &inside);
+    EXPECT_STREQ("shared text, extension copy", s);
+    EXPECT_EQ(before, AfxGetResourceHandle());
+    try {
+        CResourceScope scope(ext);
+        throw 1;
+    } catch (int) {
+    }
+    EXPECT_EQ(before, AfxGetResourceHandle());
+    FreeLibrary(ext);
+}
+
 // ---- message boxes and formatting --------------------------------------------------------
 
 struct BoxCall {

@@ -26,3 +26,5 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE hInstance, DWORD dwReason, LPVOID)
 
 extern "C" __declspec(dllexport) CWinApp* ExtGetApp() { return AfxGetApp(); }
 extern "C" __declspec(dllexport) CObject* ExtMakeList() { return new CExtIdList; }
+
+extern "C" __declspec(dllexport) int ExtCreateWithRegisteredClass() { return CreateWithRegisteredClass(); }

@@ -35,3 +35,9 @@ extern "C" __declspec(dllexport) void OwnQuery(OwnModuleReport* report)
 }
 
 extern "C" __declspec(dllexport) CWinApp* OwnAppUnmanaged() { return AfxGetApp(); }
+
+extern "C" __declspec(dllexport) int OwnCreateWithRegisteredClass()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return CreateWithRegisteredClass();
+}

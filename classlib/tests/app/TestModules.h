@@ -22,3 +22,21 @@ typedef CWinApp* (*ExtGetAppFn)();
 typedef CObject* (*ExtMakeListFn)();
 typedef void (*OwnQueryFn)(OwnModuleReport*);
 typedef CWinApp* (*OwnAppUnmanagedFn)();
+
+// Creates a window of a class made by AfxRegisterWndClass with CreateEx (top level) and
+// with Create (a child of it) from the module's own code: bit 0 and bit 1 of the result.
+typedef int (*CreateWithRegisteredClassFn)();
+
+inline int CreateWithRegisteredClass()
+{
+    LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)));
+    int result = 0;
+    CWnd top, child;
+    if (top.CreateEx(0, cls, "top", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr))
+        result |= 1;
+    if (child.Create(cls, "child", WS_CHILD, CRect(0, 0, 10, 10), &top, 7))
+        result |= 2;
+    child.DestroyWindow();
+    top.DestroyWindow();
+    return result;
+}

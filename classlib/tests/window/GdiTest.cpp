@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ClassLib.h"
 
 namespace {
@@ -116,6 +118,77 @@ TEST_F(GdiTest, MemoryDeviceContextDrawsAndSelects)
     EXPECT_NE(&screen, temp);
     CDC* none = nullptr;
     EXPECT_EQ(nullptr, none->GetSafeHdc());
+}
+
+// A helper object that borrows a context's handle leaves the owner's entry in place.
+TEST_F(GdiTest, BorrowedHandleKeepsItsOwner)
+{
+    CDC owner;
+    ASSERT_TRUE(owner.CreateCompatibleDC(nullptr));
+    HDC h = owner.m_hDC;
+    {
+        CDC borrower;
+        ASSERT_TRUE(borrower.Attach(h));
+        EXPECT_EQ(h, borrower.GetSafeHdc());
+        EXPECT_EQ(&owner, CDC::FromHandle(h));
+        EXPECT_EQ(h, borrower.Detach());
+    }
+    EXPECT_EQ(&owner, CDC::FromHandle(h));
+    {
+        CDC borrower;
+        ASSERT_TRUE(borrower.Attach(h));
+    }   // the destructor detaches without deleting
+    EXPECT_EQ(&owner, CDC::FromHandle(h));
+    EXPECT_NE(0, GetDeviceCaps(h, BITSPIXEL));
+}
+
+// An icon drawn at a size of its own: a 32-pixel icon in a 16-pixel square.
+TEST_F(GdiTest, IconDrawnAtAGivenSize)
+{
+    CDC mem;
+    ASSERT_TRUE(mem.CreateCompatibleDC(nullptr));
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = 40;
+    bi.bmiHeader.biHeight = -40;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP target = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(nullptr, target);
+    HGDIOBJ old = mem.SelectObject(target);
+    mem.FillSolidRect(0, 0, 40, 40, RGB(255, 255, 255));
+    // A red 32 x 32 icon: colour bitmap red, mask all opaque.
+    HDC screen = GetDC(nullptr);
+    HBITMAP colour = CreateCompatibleBitmap(screen, 32, 32);
+    ReleaseDC(nullptr, screen);
+    {
+        CDC paint;
+        paint.CreateCompatibleDC(nullptr);
+        HGDIOBJ o = paint.SelectObject(colour);
+        paint.FillSolidRect(0, 0, 32, 32, RGB(255, 0, 0));
+        paint.SelectObject(o);
+    }
+    std::vector<BYTE> maskBits(32 * 4, 0);
+    HBITMAP mask = CreateBitmap(32, 32, 1, 1, maskBits.data());
+    ICONINFO ii = {TRUE, 0, 0, mask, colour};
+    HICON icon = CreateIconIndirect(&ii);
+    ASSERT_NE(nullptr, icon);
+    ASSERT_TRUE(mem.DrawIcon(CPoint(4, 4), icon, CSize(16, 16)));
+    EXPECT_EQ(RGB(255, 0, 0), mem.GetPixel(4, 4));
+    EXPECT_EQ(RGB(255, 0, 0), mem.GetPixel(19, 19));
+    EXPECT_EQ(RGB(255, 255, 255), mem.GetPixel(20, 20));
+    EXPECT_EQ(RGB(255, 255, 255), mem.GetPixel(3, 3));
+    // Size 0: the icon's own.
+    mem.FillSolidRect(0, 0, 40, 40, RGB(255, 255, 255));
+    ASSERT_TRUE(mem.DrawIcon(0, 0, icon, 0, 0));
+    EXPECT_EQ(RGB(255, 0, 0), mem.GetPixel(31, 31));
+    EXPECT_EQ(RGB(255, 255, 255), mem.GetPixel(32, 32));
+    DestroyIcon(icon);
+    DeleteObject(mask);
+    DeleteObject(colour);
+    mem.SelectObject(old);
+    DeleteObject(target);
 }
 
 TEST_F(GdiTest, Regions)

@@ -18,6 +18,8 @@ CWindowTestApp theApp;
 
 // Registered only when the first test runs, after the message map below was built.
 UINT g_msgPing = 0;
+// Registered numbers kept in an int array, as a library's exported table of them.
+int g_intMessages[4] = {};
 
 class CProbeWnd : public CWnd {
 public:
@@ -59,6 +61,11 @@ protected:
         log.push_back("ping:" + std::to_string(w));
         return 77;
     }
+    afx_msg LRESULT OnIntPing(WPARAM w, LPARAM)
+    {
+        log.push_back("intping:" + std::to_string(w));
+        return 78;
+    }
     afx_msg void OnCommand42() { log.push_back("command42"); }
     afx_msg void OnRange(UINT id) { log.push_back("range:" + std::to_string(id)); }
     afx_msg void OnChildClicked() { log.push_back("bn_clicked"); }
@@ -79,6 +86,7 @@ BEGIN_MESSAGE_MAP(CProbeWnd, CWnd)
     ON_WM_DESTROY()
     ON_MESSAGE(WM_USER + 5, OnUser5)
     ON_REGISTERED_MESSAGE(g_msgPing, OnPing)
+    ON_REGISTERED_MESSAGE(g_intMessages[2], OnIntPing)
     ON_COMMAND(42, OnCommand42)
     ON_COMMAND_RANGE(100, 110, OnRange)
     ON_BN_CLICKED(300, OnChildClicked)
@@ -124,6 +132,8 @@ protected:
         AfxWinInit(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_HIDE);
         if (!g_msgPing)
             g_msgPing = RegisterWindowMessageA("ClassLibTest_Ping");
+        if (!g_intMessages[2])
+            g_intMessages[2] = static_cast<int>(RegisterWindowMessageA("ClassLibTest_IntPing"));
     }
     void TearDown() override { AfxDeleteTempMaps(); }
 
@@ -174,6 +184,9 @@ TEST_F(WindowTest, MessageParametersAndResults)
     ASSERT_NE(0u, g_msgPing);
     EXPECT_EQ(77, w.SendMessage(g_msgPing, 8, 0));
     EXPECT_EQ("ping:8", w.Last());
+    ASSERT_NE(0, g_intMessages[2]);
+    EXPECT_EQ(78, w.SendMessage(static_cast<UINT>(g_intMessages[2]), 6, 0));
+    EXPECT_EQ("intping:6", w.Last());
     UINT other = RegisterWindowMessageA("ClassLibTest_Other");
     w.log.clear();
     EXPECT_EQ(0, w.SendMessage(other, 1, 1));
