@@ -10,6 +10,15 @@
 // every extension DLL registered with the current state (newest first), then - when the
 // current state is a DLL's own - in the application state's resource handle and its DLLs,
 // and last in the class library's own resources.
+//
+// A DLL with an application object of its own: its InitInstance runs, in the DLL's state,
+// the first time anything switches to that state (AFX_MANAGE_STATE in an entry point), never
+// while the system's loader lock is held. Its ExitInstance runs once, in the DLL's state:
+// when the host's application ends (AfxWinTerm) or, when the DLL is unloaded first, from its
+// DllMain (link classlib_dllmain). Inside the loader lock the library first lets go of every
+// window of the DLL's state without sending it a message (the window is handed back to its
+// class's procedure and asked, by a posted WM_CLOSE, to close once the host pumps again), so
+// that ExitInstance and the library touch neither windows nor COM there.
 #pragma once
 
 #include <windows.h>
@@ -27,6 +36,14 @@ struct CLASSLIB_API AFX_MODULE_STATE {
     const char* m_lpszCurrentAppName;
     BOOL m_bDLL;                          // the state of a DLL with its own application object
     CDynLinkLibrary* m_pFirstLibrary;     // extension DLLs registered with this state
+    volatile LONG m_nDllAppState;         // a DLL's own application: AFX_DLLAPP_...
+};
+
+enum {
+    AFX_DLLAPP_NOT_STARTED = 0,
+    AFX_DLLAPP_STARTING = 1,   // InitInstance is running
+    AFX_DLLAPP_RUNNING = 2,
+    AFX_DLLAPP_ENDED = 3       // ExitInstance has run (or InitInstance failed)
 };
 
 // The current thread's current module state (never NULL).
@@ -46,8 +63,15 @@ inline AFX_MODULE_STATE* AfxGetStaticModuleState()
     return AfxGetModuleStateOf(reinterpret_cast<HINSTANCE>(&__ImageBase));
 }
 
+// Ends the application object of the DLL hModule (nothing when it never started or has
+// ended): ExitInstance in the DLL's state. bInLoaderLock: called from DllMain, so the DLL's
+// windows are let go first (see above). The DllMain of classlib_dllmain calls it when the
+// DLL is unloaded by FreeLibrary; at the end of the process nothing runs there.
+CLASSLIB_API void AfxTermDllApp(HINSTANCE hModule, BOOL bInLoaderLock);
+
 // Switches to a module state for the lifetime of the object, restoring the previous one on
-// every path out of the scope.
+// every path out of the scope. Switching to the state of a DLL whose application object
+// has not started yet runs its InitInstance first.
 struct CLASSLIB_API AFX_MAINTAIN_STATE {
     explicit AFX_MAINTAIN_STATE(AFX_MODULE_STATE* pNewState);
     ~AFX_MAINTAIN_STATE();

@@ -79,8 +79,11 @@ BOOL CWinThread::IsIdleMessage(MSG* pMsg)
 
 namespace {
 
-BOOL CALLBACK UpdateFrame(HWND hWnd, LPARAM)
+// A frame of the module state in lParam: each module's idle time updates its own frames.
+BOOL CALLBACK UpdateFrame(HWND hWnd, LPARAM lParam)
 {
+    if (ClassLibWindowModuleState(hWnd) != reinterpret_cast<AFX_MODULE_STATE*>(lParam))
+        return TRUE;
     if (auto* frame = DYNAMIC_DOWNCAST(CFrameWnd, CWnd::FromHandlePermanent(hWnd)))
         frame->OnIdleUpdateCmdUI();
     return TRUE;
@@ -90,10 +93,10 @@ BOOL CALLBACK UpdateFrame(HWND hWnd, LPARAM)
 
 BOOL CWinThread::OnIdle(LONG lCount)
 {
-    // First idle call: the tool bars of this thread's frames follow their commands' state;
-    // the next: the temporary wrappers go.
+    // First idle call: the tool bars of this thread's frames of the current module follow
+    // their commands' state; the next: the temporary wrappers go.
     if (lCount == 0)
-        ::EnumThreadWindows(::GetCurrentThreadId(), UpdateFrame, 0);
+        ::EnumThreadWindows(::GetCurrentThreadId(), UpdateFrame, reinterpret_cast<LPARAM>(AfxGetModuleState()));
     if (lCount >= 1)
         AfxDeleteTempMaps();
     return lCount < 1;
@@ -164,6 +167,11 @@ CWinApp::CWinApp(LPCSTR lpszAppName)
         home = m_pModuleState->m_hCurrentInstanceHandle;
     m_pPrevApp = m_pModuleState->m_pCurrentWinApp;
     m_pModuleState->m_pCurrentWinApp = this;
+    if (m_pModuleState->m_bDLL) {
+        // A DLL loaded again at the same address gets its state back as new.
+        m_pModuleState->m_nDllAppState = AFX_DLLAPP_NOT_STARTED;
+        m_pModuleState->m_hCurrentResourceHandle = m_pModuleState->m_hCurrentInstanceHandle;
+    }
     m_hInstance = m_pModuleState->m_hCurrentInstanceHandle;
 
     CString exe = ModuleBaseName(home);
@@ -567,7 +575,13 @@ BOOL AfxWinInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, i
     return TRUE;
 }
 
-void AfxWinTerm() { AfxDeleteTempMaps(); }
+void AfxWinTerm()
+{
+    // The host ends: DLLs with applications of their own end theirs while their windows
+    // and COM are still safe to use.
+    ClassLibEndDllApps();
+    AfxDeleteTempMaps();
+}
 
 int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow)
 {

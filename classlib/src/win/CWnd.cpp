@@ -17,19 +17,58 @@
 
 namespace {
 
-std::unordered_map<HWND, CWnd*>& PermanentWnds()
+// A permanent window's object and the module state that was current when it was attached:
+// every message of the window is handled in that state.
+struct PermanentWnd {
+    CWnd* pWnd;
+    AFX_MODULE_STATE* pState;
+};
+
+std::unordered_map<HWND, PermanentWnd>& PermanentWnds()
 {
-    static auto* map = new std::unordered_map<HWND, CWnd*>;
+    static auto* map = new std::unordered_map<HWND, PermanentWnd>;
     return *map;
 }
 
 void MapWnd(HWND h, CWnd* p)
 {
+    AFX_MODULE_STATE* state = p ? AfxGetModuleState() : nullptr;
     ClassLibLock lock(ClassLibProcessLock());
     if (p)
-        PermanentWnds()[h] = p;
+        PermanentWnds()[h] = {p, state};
     else
         PermanentWnds().erase(h);
+}
+
+bool LookupPermanent(HWND h, PermanentWnd& out)
+{
+    ClassLibLock lock(ClassLibProcessLock());
+    auto it = PermanentWnds().find(h);
+    if (it == PermanentWnds().end())
+        return false;
+    out = it->second;
+    return true;
+}
+
+// A window object is gone: no application keeps it as its main or active window. Only the
+// host's own application ends its message loop for it; a DLL's application never does.
+void ForgetMainWindow(CWnd* pWnd)
+{
+    bool quit = false;
+    for (AFX_MODULE_STATE* state : ClassLibModuleStates()) {
+        CWinApp* app = state->m_pCurrentWinApp;
+        if (!app)
+            continue;
+        if (app->m_pMainWnd == pWnd) {
+            app->m_pMainWnd = nullptr;
+            if (!state->m_bDLL)
+                quit = true;
+        }
+        if (app->m_pActiveWnd == pWnd)
+            app->m_pActiveWnd = nullptr;
+    }
+    if (quit)
+        ::PostQuitMessage(0);
 }
 
 LRESULT CALLBACK CbtHook(int nCode, WPARAM wParam, LPARAM lParam)
@@ -190,18 +229,51 @@ BOOL DispatchEntry(CWnd* w, const AFX_MSGMAP_ENTRY* e, UINT message, WPARAM wPar
 
 CWnd* ClassLibLookupPermanentWnd(HWND hWnd)
 {
-    ClassLibLock lock(ClassLibProcessLock());
-    auto it = PermanentWnds().find(hWnd);
-    return it == PermanentWnds().end() ? nullptr : it->second;
+    PermanentWnd entry;
+    return LookupPermanent(hWnd, entry) ? entry.pWnd : nullptr;
+}
+
+AFX_MODULE_STATE* ClassLibWindowModuleState(HWND hWnd)
+{
+    PermanentWnd entry;
+    return LookupPermanent(hWnd, entry) ? entry.pState : nullptr;
+}
+
+void ClassLibAbandonWindows(AFX_MODULE_STATE* pState)
+{
+    std::vector<std::pair<HWND, CWnd*>> mine;
+    {
+        ClassLibLock lock(ClassLibProcessLock());
+        for (auto& kv : PermanentWnds()) {
+            if (kv.second.pState == pState)
+                mine.push_back({kv.first, kv.second.pWnd});
+        }
+    }
+    for (auto& w : mine) {
+        struct Access : CWnd {
+            static WNDPROC Super(CWnd* p) { return static_cast<Access*>(p)->m_pfnSuper; }
+        };
+        WNDPROC super = Access::Super(w.second);
+        if (reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(w.first, GWLP_WNDPROC)) == &AfxWndProc)
+            ::SetWindowLongPtrA(w.first, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(super ? super : ::DefWindowProcA));
+        w.second->Detach();
+        ForgetMainWindow(w.second);
+        if (!(::GetWindowLongA(w.first, GWL_STYLE) & WS_CHILD))
+            ::PostMessageA(w.first, WM_CLOSE, 0, 0);
+    }
 }
 
 // ---- AfxWndProc -----------------------------------------------------------------------
 
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
 {
-    CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
-    if (!pWnd)
+    PermanentWnd entry;
+    if (!LookupPermanent(hWnd, entry))
         return ::DefWindowProcA(hWnd, nMsg, wParam, lParam);
+    CWnd* pWnd = entry.pWnd;
+    // The window's own module: its application, resources and command routing, whichever
+    // module's loop dispatched the message.
+    AFX_MAINTAIN_STATE ownState(entry.pState);
     ClassLibThreadState* t = AfxThreadState();
     MSG saved = t->lastMsg;
     t->lastMsg.hwnd = hWnd;
@@ -211,12 +283,8 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
     LRESULT r = pWnd->WindowProc(nMsg, wParam, lParam);
     t->lastMsg = saved;
     if (nMsg == WM_NCDESTROY && pWnd->m_hWnd == hWnd) {
-        // The window is gone: leave the map, tell the application, let the object go.
-        CWinApp* app = AfxGetApp();
-        if (app && app->m_pMainWnd == pWnd) {
-            app->m_pMainWnd = nullptr;
-            ::PostQuitMessage(0);
-        }
+        // The window is gone: leave the map, tell the applications, let the object go.
+        ForgetMainWindow(pWnd);
         pWnd->Detach();
         pWnd->PostNcDestroy();
     }

@@ -94,6 +94,71 @@ AFX_MODULE_STATE* AfxSetModuleState(AFX_MODULE_STATE* pState)
 AFX_MAINTAIN_STATE::AFX_MAINTAIN_STATE(AFX_MODULE_STATE* pNewState)
     : m_pPrevModuleState(AfxSetModuleState(pNewState))
 {
+    if (pNewState && pNewState->m_bDLL && pNewState->m_nDllAppState == AFX_DLLAPP_NOT_STARTED)
+        ClassLibStartDllApp(pNewState);
+}
+
+void ClassLibStartDllApp(AFX_MODULE_STATE* pState)
+{
+    CWinApp* app = pState->m_pCurrentWinApp;
+    if (!app)
+        return;
+    // Once, whichever thread gets here first.
+    if (InterlockedCompareExchange(&pState->m_nDllAppState, AFX_DLLAPP_STARTING, AFX_DLLAPP_NOT_STARTED) !=
+        AFX_DLLAPP_NOT_STARTED)
+        return;
+    AFX_MODULE_STATE* prev = AfxSetModuleState(pState);
+    app->m_nThreadID = GetCurrentThreadId();
+    BOOL ok = app->InitInstance();
+    if (!ok)
+        app->ExitInstance();
+    AfxSetModuleState(prev);
+    InterlockedExchange(&pState->m_nDllAppState, ok ? AFX_DLLAPP_RUNNING : AFX_DLLAPP_ENDED);
+}
+
+void AfxTermDllApp(HINSTANCE hModule, BOOL bInLoaderLock)
+{
+    AFX_MODULE_STATE* state = nullptr;
+    {
+        ClassLibLock lock(ClassLibProcessLock());
+        auto it = OwnStates().find(hModule);
+        if (it != OwnStates().end())
+            state = it->second;
+    }
+    if (!state)
+        return;
+    // Whatever ended before, no window may keep calling into a DLL that goes.
+    if (bInLoaderLock)
+        ClassLibAbandonWindows(state);
+    if (!state->m_pCurrentWinApp ||
+        InterlockedCompareExchange(&state->m_nDllAppState, AFX_DLLAPP_ENDED, AFX_DLLAPP_RUNNING) != AFX_DLLAPP_RUNNING)
+        return;
+    AFX_MODULE_STATE* prev = AfxSetModuleState(state);
+    state->m_pCurrentWinApp->ExitInstance();
+    AfxSetModuleState(prev);
+}
+
+void ClassLibEndDllApps()
+{
+    std::vector<HINSTANCE> running;
+    {
+        ClassLibLock lock(ClassLibProcessLock());
+        for (auto& kv : OwnStates()) {
+            if (kv.second->m_nDllAppState == AFX_DLLAPP_RUNNING)
+                running.push_back(kv.first);
+        }
+    }
+    for (HINSTANCE h : running)
+        AfxTermDllApp(h, FALSE);
+}
+
+std::vector<AFX_MODULE_STATE*> ClassLibModuleStates()
+{
+    std::vector<AFX_MODULE_STATE*> all{AfxGetAppModuleState()};
+    ClassLibLock lock(ClassLibProcessLock());
+    for (auto& kv : OwnStates())
+        all.push_back(kv.second);
+    return all;
 }
 
 AFX_MAINTAIN_STATE::~AFX_MAINTAIN_STATE() { AfxSetModuleState(m_pPrevModuleState); }

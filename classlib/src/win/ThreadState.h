@@ -51,6 +51,19 @@ void ClassLibSetPermanentGdi(HGDIOBJ h, CGdiObject* p);
 // thread's pending CWnd, if any, and routes its messages through AfxWndProc before its first.
 void ClassLibAttachCreatingWindow(HWND hWnd);
 
+// Runs the InitInstance of a DLL state's application object once (AFX_MAINTAIN_STATE).
+void ClassLibStartDllApp(AFX_MODULE_STATE* pState);
+// Ends every DLL application still running, outside any loader lock (AfxWinTerm).
+void ClassLibEndDllApps();
+// The application state and every DLL's own state made so far.
+std::vector<AFX_MODULE_STATE*> ClassLibModuleStates();
+// The module state a permanent window was attached in (NULL when it is not permanent).
+AFX_MODULE_STATE* ClassLibWindowModuleState(HWND hWnd);
+// Lets go of every permanent window attached in the state without sending it a message:
+// its object is detached, the window gets back the procedure it had before and a posted
+// WM_CLOSE. For a DLL being unloaded inside the loader lock.
+void ClassLibAbandonWindows(AFX_MODULE_STATE* pState);
+
 // The class library's own module handle.
 HINSTANCE ClassLibModule();
 
