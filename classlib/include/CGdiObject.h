@@ -1,7 +1,8 @@
 // GDI objects: CGdiObject and CPen, CBrush, CFont, CBitmap, CPalette, CRgn.
 //
 // An object owns its handle unless it was made by FromHandle (a temporary wrapper freed by
-// AfxDeleteTempMaps) or the handle was detached. The destructor deletes an owned handle.
+// AfxDeleteTempMaps) or the handle was detached. The destructor deletes an owned handle, and
+// so does a second Create or Load on the same object (the new handle replaces it).
 #pragma once
 
 #include <windows.h>
@@ -35,6 +36,12 @@ public:
 
     BOOL operator==(const CGdiObject& obj) const { return obj.m_hObject == m_hObject; }
     BOOL operator!=(const CGdiObject& obj) const { return obj.m_hObject != m_hObject; }
+
+protected:
+    // A handle one of the Create or Load functions has just made: it replaces the handle the
+    // object held, which is deleted, so that creating twice frees the first. A NULL handle
+    // (the creation failed) leaves the object as it was and gives FALSE.
+    BOOL AttachCreated(HGDIOBJ hObject);
 };
 
 class CLASSLIB_API CPen : public CGdiObject {

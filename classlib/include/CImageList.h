@@ -1,5 +1,5 @@
 // CImageList: an image list of the common controls. Owns its handle unless detached or made
-// by FromHandle (a temporary wrapper).
+// by FromHandle (a temporary wrapper). A second Create destroys the list made by the first.
 #pragma once
 
 #include <windows.h>
@@ -43,4 +43,9 @@ public:
     COLORREF GetBkColor() const;
     BOOL GetImageInfo(int nImage, IMAGEINFO* pImageInfo) const;
     BOOL GetIconSize(int* cx, int* cy) const;
+
+private:
+    // A list a Create has just made replaces (and destroys) the one the object held; NULL
+    // (the creation failed) leaves the object as it was.
+    BOOL AttachCreated(HIMAGELIST h);
 };

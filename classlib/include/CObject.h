@@ -27,6 +27,7 @@ struct CLASSLIB_API CRuntimeClass {
 #define DECLARE_DYNAMIC(class_name)                          \
 public:                                                      \
     static const CRuntimeClass class##class_name;            \
+    static CRuntimeClass* GetThisClass() { return RUNTIME_CLASS(class_name); } \
     virtual CRuntimeClass* GetRuntimeClass() const override;
 
 #define DECLARE_DYNCREATE(class_name)                        \

@@ -126,6 +126,7 @@ CLASSLIB_API CWinThread* AfxGetThread();
 
 // Start-up of a host: binds the instance and command line to the application object.
 CLASSLIB_API BOOL AfxWinInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
+// The end of a host's life: temporary objects freed, OLE of AfxOleInit undone.
 CLASSLIB_API void AfxWinTerm();
 // The whole life of a host application: AfxWinInit, InitApplication, InitInstance, Run.
 CLASSLIB_API int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);

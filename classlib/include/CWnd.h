@@ -5,6 +5,12 @@
 // gives a temporary object, freed by AfxDeleteTempMaps when the thread is idle: keep it no
 // longer than the current message.
 //
+// The rule for a member that keeps a window its caller gave (a parent, an owner, a target
+// to notify): it keeps the window's handle and looks the object up again (FromHandle) each
+// time it needs one, or it keeps the pointer only when the caller documents that the object
+// is permanent and outlives the member. A temporary wrapper kept past the current message
+// is freed at the next idle time and then points at freed memory.
+//
 // Windows made through CreateEx are subclassed before their first message (WM_NCCREATE), so
 // their message maps see WM_CREATE. Messages go AfxWndProc -> WindowProc -> OnWndMsg (the
 // message map) -> DefWindowProc (the window's previous procedure). Notifications of child
@@ -45,6 +51,15 @@ public:
 
     static CWnd* FromHandle(HWND hWnd);
     static CWnd* FromHandlePermanent(HWND hWnd);
+    // An object of class T for the handle: the permanent object when it is a T, otherwise
+    // a temporary T of its own (freed with the other temporary objects), never a plain
+    // CWnd cast to T. NULL for a NULL handle.
+    template <class T>
+    static T* FromHandleAs(HWND hWnd)
+    {
+        return static_cast<T*>(FromHandleOfClass(hWnd, T::GetThisClass(), []() -> CWnd* { return new T; }));
+    }
+    static CWnd* FromHandleOfClass(HWND hWnd, const CRuntimeClass* pClass, CWnd* (*pfnNew)());
     BOOL Attach(HWND hWndNew);
     HWND Detach();
     // Attaches and routes the window's messages through the message map.

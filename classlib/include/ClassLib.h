@@ -25,4 +25,5 @@
 #include "CColorDialog.h"
 #include "CToolBar.h"
 #include "CFrameWnd.h"
+#include "AfxOle.h"
 #endif

@@ -42,12 +42,18 @@ void AfxDeleteTempMaps()
     ClassLibThreadState* t = AfxThreadState();
     // Swap out first: a destructor may make new temporary objects.
     auto wnds = std::move(t->tempWnd);
+    auto typedWnds = std::move(t->tempTypedWnd);
     auto dcs = std::move(t->tempDC);
     auto gdis = std::move(t->tempGdi);
     t->tempWnd.clear();
+    t->tempTypedWnd.clear();
     t->tempDC.clear();
     t->tempGdi.clear();
     for (auto& kv : wnds) {
+        kv.second->m_hWnd = nullptr;
+        delete kv.second;
+    }
+    for (auto& kv : typedWnds) {
         kv.second->m_hWnd = nullptr;
         delete kv.second;
     }

@@ -74,6 +74,14 @@ BOOL CGdiObject::Attach(HGDIOBJ hObject)
     return TRUE;
 }
 
+BOOL CGdiObject::AttachCreated(HGDIOBJ hObject)
+{
+    if (!hObject)
+        return FALSE;
+    DeleteObject();
+    return Attach(hObject);
+}
+
 HGDIOBJ CGdiObject::Detach()
 {
     HGDIOBJ h = m_hObject;
@@ -95,7 +103,7 @@ int CGdiObject::GetObject(int nCount, LPVOID lpObject) const { return ::GetObjec
 UINT CGdiObject::GetObjectType() const { return static_cast<UINT>(::GetObjectType(m_hObject)); }
 BOOL CGdiObject::CreateStockObject(int nIndex)
 {
-    return Attach(::GetStockObject(nIndex));
+    return AttachCreated(::GetStockObject(nIndex));
 }
 BOOL CGdiObject::UnrealizeObject() { return ::UnrealizeObject(m_hObject); }
 
@@ -109,13 +117,13 @@ CPen::CPen(int nPenStyle, int nWidth, const LOGBRUSH* pLogBrush, int nStyleCount
 }
 CPen::~CPen() {}
 CPen* CPen::FromHandle(HPEN hPen) { return static_cast<CPen*>(CGdiObject::FromHandle(hPen)); }
-BOOL CPen::CreatePen(int nPenStyle, int nWidth, COLORREF crColor) { return Attach(::CreatePen(nPenStyle, nWidth, crColor)); }
+BOOL CPen::CreatePen(int nPenStyle, int nWidth, COLORREF crColor) { return AttachCreated(::CreatePen(nPenStyle, nWidth, crColor)); }
 BOOL CPen::CreatePen(int nPenStyle, int nWidth, const LOGBRUSH* pLogBrush, int nStyleCount, const DWORD* lpStyle)
 {
-    return Attach(::ExtCreatePen(static_cast<DWORD>(nPenStyle), static_cast<DWORD>(nWidth), pLogBrush,
+    return AttachCreated(::ExtCreatePen(static_cast<DWORD>(nPenStyle), static_cast<DWORD>(nWidth), pLogBrush,
                                  static_cast<DWORD>(nStyleCount), lpStyle));
 }
-BOOL CPen::CreatePenIndirect(LPLOGPEN lpLogPen) { return Attach(::CreatePenIndirect(lpLogPen)); }
+BOOL CPen::CreatePenIndirect(LPLOGPEN lpLogPen) { return AttachCreated(::CreatePenIndirect(lpLogPen)); }
 int CPen::GetLogPen(LOGPEN* pLogPen) { return GetObject(sizeof(LOGPEN), pLogPen); }
 
 // ---- brushes ----
@@ -125,11 +133,11 @@ CBrush::CBrush(COLORREF crColor) { CreateSolidBrush(crColor); }
 CBrush::CBrush(int nIndex, COLORREF crColor) { CreateHatchBrush(nIndex, crColor); }
 CBrush::~CBrush() {}
 CBrush* CBrush::FromHandle(HBRUSH hBrush) { return static_cast<CBrush*>(CGdiObject::FromHandle(hBrush)); }
-BOOL CBrush::CreateSolidBrush(COLORREF crColor) { return Attach(::CreateSolidBrush(crColor)); }
-BOOL CBrush::CreateHatchBrush(int nIndex, COLORREF crColor) { return Attach(::CreateHatchBrush(nIndex, crColor)); }
-BOOL CBrush::CreateBrushIndirect(const LOGBRUSH* lpLogBrush) { return Attach(::CreateBrushIndirect(lpLogBrush)); }
-BOOL CBrush::CreatePatternBrush(CBitmap* pBitmap) { return Attach(::CreatePatternBrush(static_cast<HBITMAP>(pBitmap->GetSafeHandle()))); }
-BOOL CBrush::CreateSysColorBrush(int nIndex) { return Attach(::GetSysColorBrush(nIndex)); }
+BOOL CBrush::CreateSolidBrush(COLORREF crColor) { return AttachCreated(::CreateSolidBrush(crColor)); }
+BOOL CBrush::CreateHatchBrush(int nIndex, COLORREF crColor) { return AttachCreated(::CreateHatchBrush(nIndex, crColor)); }
+BOOL CBrush::CreateBrushIndirect(const LOGBRUSH* lpLogBrush) { return AttachCreated(::CreateBrushIndirect(lpLogBrush)); }
+BOOL CBrush::CreatePatternBrush(CBitmap* pBitmap) { return AttachCreated(::CreatePatternBrush(static_cast<HBITMAP>(pBitmap->GetSafeHandle()))); }
+BOOL CBrush::CreateSysColorBrush(int nIndex) { return AttachCreated(::GetSysColorBrush(nIndex)); }
 int CBrush::GetLogBrush(LOGBRUSH* pLogBrush) { return GetObject(sizeof(LOGBRUSH), pLogBrush); }
 
 // ---- fonts ----
@@ -137,12 +145,12 @@ IMPLEMENT_DYNAMIC(CFont, CGdiObject)
 CFont::CFont() {}
 CFont::~CFont() {}
 CFont* CFont::FromHandle(HFONT hFont) { return static_cast<CFont*>(CGdiObject::FromHandle(hFont)); }
-BOOL CFont::CreateFontIndirect(const LOGFONT* lpLogFont) { return Attach(::CreateFontIndirectA(lpLogFont)); }
+BOOL CFont::CreateFontIndirect(const LOGFONT* lpLogFont) { return AttachCreated(::CreateFontIndirectA(lpLogFont)); }
 BOOL CFont::CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientation, int nWeight, BYTE bItalic,
                        BYTE bUnderline, BYTE cStrikeOut, BYTE nCharSet, BYTE nOutPrecision, BYTE nClipPrecision,
                        BYTE nQuality, BYTE nPitchAndFamily, LPCSTR lpszFacename)
 {
-    return Attach(::CreateFontA(nHeight, nWidth, nEscapement, nOrientation, nWeight, bItalic, bUnderline, cStrikeOut,
+    return AttachCreated(::CreateFontA(nHeight, nWidth, nEscapement, nOrientation, nWeight, bItalic, bUnderline, cStrikeOut,
                                 nCharSet, nOutPrecision, nClipPrecision, nQuality, nPitchAndFamily, lpszFacename));
 }
 BOOL CFont::CreatePointFont(int nPointSize, LPCSTR lpszFaceName, CDC* pDC)
@@ -178,17 +186,17 @@ CBitmap* CBitmap::FromHandle(HBITMAP h) { return static_cast<CBitmap*>(CGdiObjec
 BOOL CBitmap::LoadBitmap(LPCSTR lpszResourceName)
 {
     HINSTANCE h = AfxFindResourceHandle(lpszResourceName, MAKEINTRESOURCEA(2) /* RT_BITMAP */);
-    return Attach(::LoadBitmapA(h, lpszResourceName));
+    return AttachCreated(::LoadBitmapA(h, lpszResourceName));
 }
 BOOL CBitmap::LoadBitmap(UINT nIDResource) { return LoadBitmap(MAKEINTRESOURCEA(nIDResource)); }
-BOOL CBitmap::LoadOEMBitmap(UINT nIDBitmap) { return Attach(::LoadBitmapA(nullptr, MAKEINTRESOURCEA(nIDBitmap))); }
+BOOL CBitmap::LoadOEMBitmap(UINT nIDBitmap) { return AttachCreated(::LoadBitmapA(nullptr, MAKEINTRESOURCEA(nIDBitmap))); }
 BOOL CBitmap::CreateBitmap(int w, int h, UINT planes, UINT bits, const void* lpBits)
 {
-    return Attach(::CreateBitmap(w, h, planes, bits, lpBits));
+    return AttachCreated(::CreateBitmap(w, h, planes, bits, lpBits));
 }
-BOOL CBitmap::CreateBitmapIndirect(LPBITMAP lpBitmap) { return Attach(::CreateBitmapIndirect(lpBitmap)); }
-BOOL CBitmap::CreateCompatibleBitmap(CDC* pDC, int w, int h) { return Attach(::CreateCompatibleBitmap(pDC->GetSafeHdc(), w, h)); }
-BOOL CBitmap::CreateDiscardableBitmap(CDC* pDC, int w, int h) { return Attach(::CreateCompatibleBitmap(pDC->GetSafeHdc(), w, h)); }
+BOOL CBitmap::CreateBitmapIndirect(LPBITMAP lpBitmap) { return AttachCreated(::CreateBitmapIndirect(lpBitmap)); }
+BOOL CBitmap::CreateCompatibleBitmap(CDC* pDC, int w, int h) { return AttachCreated(::CreateCompatibleBitmap(pDC->GetSafeHdc(), w, h)); }
+BOOL CBitmap::CreateDiscardableBitmap(CDC* pDC, int w, int h) { return AttachCreated(::CreateCompatibleBitmap(pDC->GetSafeHdc(), w, h)); }
 int CBitmap::GetBitmap(BITMAP* pBitMap) { return GetObject(sizeof(BITMAP), pBitMap); }
 DWORD CBitmap::SetBitmapBits(DWORD n, const void* bits) { return static_cast<DWORD>(::SetBitmapBits(static_cast<HBITMAP>(m_hObject), n, bits)); }
 DWORD CBitmap::GetBitmapBits(DWORD n, LPVOID bits) const { return static_cast<DWORD>(::GetBitmapBits(static_cast<HBITMAP>(m_hObject), static_cast<LONG>(n), bits)); }
@@ -210,12 +218,12 @@ IMPLEMENT_DYNAMIC(CPalette, CGdiObject)
 CPalette::CPalette() {}
 CPalette::~CPalette() {}
 CPalette* CPalette::FromHandle(HPALETTE h) { return static_cast<CPalette*>(CGdiObject::FromHandle(h)); }
-BOOL CPalette::CreatePalette(LPLOGPALETTE lpLogPalette) { return Attach(::CreatePalette(lpLogPalette)); }
+BOOL CPalette::CreatePalette(LPLOGPALETTE lpLogPalette) { return AttachCreated(::CreatePalette(lpLogPalette)); }
 BOOL CPalette::CreateHalftonePalette(CDC* pDC)
 {
     HDC hDC = pDC ? pDC->GetSafeHdc() : nullptr;
     HDC screen = hDC ? nullptr : ::GetDC(nullptr);
-    BOOL ok = Attach(::CreateHalftonePalette(hDC ? hDC : screen));
+    BOOL ok = AttachCreated(::CreateHalftonePalette(hDC ? hDC : screen));
     if (screen)
         ::ReleaseDC(nullptr, screen);
     return ok;
@@ -237,12 +245,12 @@ IMPLEMENT_DYNAMIC(CRgn, CGdiObject)
 CRgn::CRgn() {}
 CRgn::~CRgn() {}
 CRgn* CRgn::FromHandle(HRGN h) { return static_cast<CRgn*>(CGdiObject::FromHandle(h)); }
-BOOL CRgn::CreateRectRgn(int x1, int y1, int x2, int y2) { return Attach(::CreateRectRgn(x1, y1, x2, y2)); }
-BOOL CRgn::CreateRectRgnIndirect(LPCRECT r) { return Attach(::CreateRectRgnIndirect(r)); }
-BOOL CRgn::CreateEllipticRgn(int x1, int y1, int x2, int y2) { return Attach(::CreateEllipticRgn(x1, y1, x2, y2)); }
-BOOL CRgn::CreateEllipticRgnIndirect(LPCRECT r) { return Attach(::CreateEllipticRgnIndirect(r)); }
-BOOL CRgn::CreatePolygonRgn(LPPOINT p, int n, int mode) { return Attach(::CreatePolygonRgn(p, n, mode)); }
-BOOL CRgn::CreateRoundRectRgn(int x1, int y1, int x2, int y2, int x3, int y3) { return Attach(::CreateRoundRectRgn(x1, y1, x2, y2, x3, y3)); }
+BOOL CRgn::CreateRectRgn(int x1, int y1, int x2, int y2) { return AttachCreated(::CreateRectRgn(x1, y1, x2, y2)); }
+BOOL CRgn::CreateRectRgnIndirect(LPCRECT r) { return AttachCreated(::CreateRectRgnIndirect(r)); }
+BOOL CRgn::CreateEllipticRgn(int x1, int y1, int x2, int y2) { return AttachCreated(::CreateEllipticRgn(x1, y1, x2, y2)); }
+BOOL CRgn::CreateEllipticRgnIndirect(LPCRECT r) { return AttachCreated(::CreateEllipticRgnIndirect(r)); }
+BOOL CRgn::CreatePolygonRgn(LPPOINT p, int n, int mode) { return AttachCreated(::CreatePolygonRgn(p, n, mode)); }
+BOOL CRgn::CreateRoundRectRgn(int x1, int y1, int x2, int y2, int x3, int y3) { return AttachCreated(::CreateRoundRectRgn(x1, y1, x2, y2, x3, y3)); }
 void CRgn::SetRectRgn(int x1, int y1, int x2, int y2) { ::SetRectRgn(static_cast<HRGN>(m_hObject), x1, y1, x2, y2); }
 void CRgn::SetRectRgn(LPCRECT r) { SetRectRgn(r->left, r->top, r->right, r->bottom); }
 int CRgn::CombineRgn(CRgn* a, CRgn* b, int mode)

@@ -93,15 +93,23 @@ BOOL CImageList::DeleteImageList()
     return ImageList_Destroy(Detach());
 }
 
+BOOL CImageList::AttachCreated(HIMAGELIST h)
+{
+    if (!h)
+        return FALSE;
+    DeleteImageList();
+    return Attach(h);
+}
+
 BOOL CImageList::Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow)
 {
-    return Attach(ImageList_Create(cx, cy, nFlags, nInitial, nGrow));
+    return AttachCreated(ImageList_Create(cx, cy, nFlags, nInitial, nGrow));
 }
 
 BOOL CImageList::Create(UINT nBitmapID, int cx, int nGrow, COLORREF crMask)
 {
     HINSTANCE h = AfxFindResourceHandle(MAKEINTRESOURCEA(nBitmapID), MAKEINTRESOURCEA(2) /* RT_BITMAP */);
-    return Attach(ImageList_LoadImageA(h, MAKEINTRESOURCEA(nBitmapID), cx, nGrow, crMask, IMAGE_BITMAP, 0));
+    return AttachCreated(ImageList_LoadImageA(h, MAKEINTRESOURCEA(nBitmapID), cx, nGrow, crMask, IMAGE_BITMAP, 0));
 }
 
 int CImageList::GetImageCount() const { return ImageList_GetImageCount(m_hImageList); }

@@ -204,7 +204,7 @@ int CListCtrl::GetColumnWidth(int n) const { return static_cast<int>(SendMessage
 BOOL CListCtrl::SetColumnWidth(int n, int cx) { return static_cast<BOOL>(SendMessage(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(n), MAKELPARAM(cx, 0))); }
 CHeaderCtrl* CListCtrl::GetHeaderCtrl() const
 {
-    return static_cast<CHeaderCtrl*>(CWnd::FromHandle(reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER))));
+    return CWnd::FromHandleAs<CHeaderCtrl>(reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER)));
 }
 
 CImageList* CListCtrl::SetImageList(CImageList* il, int n)
@@ -235,7 +235,7 @@ UINT CListCtrl::GetCallbackMask() const { return static_cast<UINT>(SendMessage(L
 BOOL CListCtrl::SetCallbackMask(UINT n) { return static_cast<BOOL>(SendMessage(LVM_SETCALLBACKMASK, n)); }
 CEdit* CListCtrl::GetEditControl() const
 {
-    return static_cast<CEdit*>(CWnd::FromHandle(reinterpret_cast<HWND>(SendMessage(LVM_GETEDITCONTROL))));
+    return CWnd::FromHandleAs<CEdit>(reinterpret_cast<HWND>(SendMessage(LVM_GETEDITCONTROL)));
 }
 void CListCtrl::DrawItem(LPDRAWITEMSTRUCT) {}
 BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "AfxOle.h"
 #include "CFrameWnd.h"
 #include "CWnd.h"
 #include "ThreadState.h"
@@ -581,6 +582,7 @@ void AfxWinTerm()
     // and COM are still safe to use.
     ClassLibEndDllApps();
     AfxDeleteTempMaps();
+    AfxOleTerm();
 }
 
 int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow)

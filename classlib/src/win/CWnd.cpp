@@ -334,6 +334,22 @@ CWnd* CWnd::FromHandle(HWND hWnd)
     return temp;
 }
 
+CWnd* CWnd::FromHandleOfClass(HWND hWnd, const CRuntimeClass* pClass, CWnd* (*pfnNew)())
+{
+    if (!hWnd || !pClass || !pfnNew)
+        return nullptr;
+    CWnd* p = FromHandlePermanent(hWnd);
+    if (p && p->IsKindOf(pClass))
+        return p;
+    ClassLibThreadState* t = AfxThreadState();
+    CWnd*& temp = t->tempTypedWnd[std::make_pair(hWnd, pClass)];
+    if (!temp) {
+        temp = pfnNew();
+        temp->m_hWnd = hWnd;
+    }
+    return temp;
+}
+
 BOOL CWnd::Attach(HWND hWndNew)
 {
     if (!hWndNew || m_hWnd)

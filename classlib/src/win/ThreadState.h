@@ -3,13 +3,16 @@
 
 #include <windows.h>
 
+#include <map>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct AFX_MODULE_STATE;
 class CWnd;
 class CDC;
 class CGdiObject;
+struct CRuntimeClass;
 
 // A lock held for the lifetime of the object.
 class ClassLibLock {
@@ -32,6 +35,8 @@ struct ClassLibThreadState {
     HHOOK hHookCbt = nullptr;
     MSG lastMsg = {};                            // the message being handled
     std::unordered_map<HWND, CWnd*> tempWnd;
+    // Temporary objects of a given window class (CWnd::FromHandleAs).
+    std::map<std::pair<HWND, const CRuntimeClass*>, CWnd*> tempTypedWnd;
     std::unordered_map<HDC, CDC*> tempDC;
     std::unordered_map<HGDIOBJ, CGdiObject*> tempGdi;
     int nWaitCursor = 0;

@@ -42,6 +42,14 @@ TEST_F(ControlTest, ReportListItemsTextDataAndSelection)
     EXPECT_EQ(1, list.InsertColumn(1, "Memo", LVCFMT_LEFT, 120));
     CHeaderCtrl* header = list.GetHeaderCtrl();
     ASSERT_NE(nullptr, header);
+    EXPECT_TRUE(header->IsKindOf(RUNTIME_CLASS(CHeaderCtrl))) << "a temporary of its own class";
+    EXPECT_EQ(header, list.GetHeaderCtrl());
+    {
+        CHeaderCtrl own;
+        ASSERT_TRUE(own.SubclassWindow(header->m_hWnd));
+        EXPECT_EQ(&own, list.GetHeaderCtrl()) << "the permanent object once there is one";
+        own.UnsubclassWindow();
+    }
     EXPECT_EQ(2, header->GetItemCount());
     EXPECT_EQ(80, list.GetColumnWidth(0));
     for (int i = 0; i < 4; ++i) {
@@ -87,6 +95,12 @@ TEST_F(ControlTest, ImageListsAddReplaceRemove)
     EXPECT_TRUE(images.Remove(0));
     EXPECT_EQ(2, images.GetImageCount());
     EXPECT_EQ(&images, CImageList::FromHandle(images.m_hImageList));
+    HIMAGELIST first = images.m_hImageList;
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 4));
+    EXPECT_NE(first, images.m_hImageList);
+    EXPECT_EQ(nullptr, CImageList::FromHandlePermanent(first)) << "the first list went with its handle";
+    EXPECT_EQ(0, images.GetImageCount());
+    EXPECT_EQ(0, images.Add(&b, RGB(0, 128, 128)));
     CListCtrl list;
     ASSERT_TRUE(list.Create(WS_VISIBLE | LVS_REPORT, CRect(0, 0, 100, 100), &parent, 501));
     EXPECT_EQ(nullptr, list.SetImageList(&images, LVSIL_SMALL));

@@ -58,6 +58,28 @@ TEST_F(GdiTest, OwnedHandlesAreDeletedDetachedOnesKept)
     EXPECT_EQ(0, GetObjectA(owned, sizeof lb, &lb));   // deleted with its object
 }
 
+TEST_F(GdiTest, CreatingTwiceFreesTheFirstHandle)
+{
+    CPen pen;
+    ASSERT_TRUE(pen.CreatePen(PS_SOLID, 1, RGB(1, 2, 3)));
+    HGDIOBJ first = pen.m_hObject;
+    ASSERT_TRUE(pen.CreatePen(PS_DOT, 1, RGB(4, 5, 6)));
+    LOGPEN lp;
+    EXPECT_EQ(0, GetObjectA(first, sizeof lp, &lp)) << "the first pen is deleted";
+    EXPECT_NE(first, pen.m_hObject);
+    EXPECT_EQ(&pen, CGdiObject::FromHandle(pen.m_hObject));
+    ASSERT_EQ(static_cast<int>(sizeof lp), GetObjectA(pen.m_hObject, sizeof lp, &lp));
+    EXPECT_EQ(RGB(4, 5, 6), lp.lopnColor);
+
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateBitmap(4, 4, 1, 1, nullptr));
+    HGDIOBJ kept = bitmap.m_hObject;
+    EXPECT_FALSE(bitmap.LoadBitmap(64999)) << "no such resource";
+    EXPECT_EQ(kept, bitmap.m_hObject) << "a failed creation keeps what the object had";
+    BITMAP bm;
+    EXPECT_EQ(static_cast<int>(sizeof bm), GetObjectA(kept, sizeof bm, &bm));
+}
+
 TEST_F(GdiTest, FontsAndPalette)
 {
     LOGFONTA lf = {};
