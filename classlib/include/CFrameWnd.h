@@ -19,6 +19,7 @@ class CFrameWnd;
 class CDocTemplate;
 class CDC;
 class CArchive;
+class CControlBar;
 
 struct CCreateContext {
     CRuntimeClass* m_pNewViewClass;
@@ -111,6 +112,9 @@ public:
     CPoint GetScrollPosition() const;
     void ScrollToPosition(POINT pt);
     void OnPrepareDC(CDC* pDC, void* pInfo = nullptr) override;
+    // Resizes the parent frame so that the view's client area (without scroll bars) is the
+    // total size; bShrinkOnly: a side that is already shorter than the total stays as it is.
+    void ResizeParentToFit(BOOL bShrinkOnly = TRUE);
 
 protected:
     void UpdateBars();
@@ -145,6 +149,14 @@ public:
     virtual void RecalcLayout(BOOL bNotify = TRUE);
     virtual void ActivateFrame(int nCmdShow = -1);
     void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
+    // Shows or hides a bar and lays the frame out again.
+    void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
+    // The accelerator table the frame's message filter applies (LoadFrame loads the one of
+    // its resource identifier).
+    BOOL LoadAccelTable(LPCSTR lpszResourceName);
+    HACCEL m_hAccelTable;
+    // Key messages of the frame and its children go through its accelerators.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     CView* GetActiveView() const { return m_pViewActive; }
     void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
     virtual CDocument* GetActiveDocument();

@@ -20,6 +20,13 @@
 #define AFX_IDW_TOOLBAR 0xE800
 #define AFX_IDW_STATUS_BAR 0xE801
 #define ID_SEPARATOR 0
+// Status-bar pane styles.
+#define SBPS_NORMAL 0x0000
+#define SBPS_NOBORDERS 0x0100
+#define SBPS_POPOUT 0x0200
+#define SBPS_OWNERDRAW 0x1000
+#define SBPS_DISABLED 0x04000000
+#define SBPS_STRETCH 0x08000000
 
 class CLASSLIB_API CControlBar : public CWnd {
     DECLARE_DYNAMIC(CControlBar)
@@ -97,8 +104,18 @@ public:
     UINT GetItemID(int nIndex) const;
     int CommandToIndex(UINT nIDFind) const;
     void GetItemRect(int nIndex, LPRECT lpRect) const;
+    // A pane's identifier, style (SBPS_) and text width in pixels. Once a pane has a width
+    // of its own, every pane is as wide as its width plus its borders, and SBPS_STRETCH panes
+    // share what is left of the bar.
+    void SetPaneInfo(int nIndex, UINT nID, UINT nStyle, int cxWidth);
+    void GetPaneInfo(int nIndex, UINT& nID, UINT& nStyle, int& cxWidth) const;
+    UINT GetPaneStyle(int nIndex) const;
+    void SetPaneStyle(int nIndex, UINT nStyle);
 
 protected:
     int CalcBarHeight(int nWidth) override;
+    BOOL LayoutPanes(int nWidth = -1);
     CUIntArray m_ids;
+    CUIntArray m_paneStyles;
+    CDWordArray m_paneWidths;   // (DWORD)-1: no width of its own
 };

@@ -47,6 +47,33 @@ public:
     MSG m_msgCur;
 };
 
+// The recent-file list: at most nSize paths, newest first, kept in the application's profile
+// as entries lpszEntryFormat (with the number from nStart) of section lpszSection.
+class CLASSLIB_API CRecentFileList {
+public:
+    CRecentFileList(UINT nStart, LPCSTR lpszSection, LPCSTR lpszEntryFormat, int nSize, int nMaxDispLen = 0);
+    virtual ~CRecentFileList();
+    CRecentFileList(const CRecentFileList&) = delete;
+    CRecentFileList& operator=(const CRecentFileList&) = delete;
+
+    int GetSize() const { return m_nSize; }
+    // An empty text where no path is kept.
+    CString& operator[](int nIndex);
+    // Puts the path first; the same path (compared without regard to case) is not kept twice,
+    // and the oldest falls off a full list. An empty path is ignored.
+    virtual void Add(LPCSTR lpszPathName);
+    virtual void Remove(int nIndex);
+    virtual void ReadList();
+    virtual void WriteList();
+
+    int m_nSize;
+    CString* m_arrNames;
+    CString m_strSectionName;
+    CString m_strEntryFormat;
+    UINT m_nStart;
+    int m_nMaxDisplayLength;
+};
+
 class CLASSLIB_API CWinApp : public CWinThread {
     DECLARE_DYNAMIC(CWinApp)
 public:
@@ -73,6 +100,19 @@ public:
     BOOL OnIdle(LONG lCount) override;
     // Every message box of the application goes here (AfxMessageBox, CWnd::MessageBox).
     virtual int DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt);
+
+    // The recent-file list of nMaxMRU entries ("Recent File List", "File1"...), read from
+    // the profile; ExitInstance writes it back. 0 keeps no list.
+    void LoadStdProfileSettings(UINT nMaxMRU = 4);
+    void SaveStdProfileSettings();
+    virtual void AddToRecentFileList(LPCSTR lpszPathName);
+    CRecentFileList* m_pRecentFileList;
+
+    // The help file (by default the module's path with ".HLP"); a host may point it at a
+    // text of its own, which it keeps alive. WinHelp shows help with it through the hook of
+    // AfxSetWinHelpHook (by default the system's help program).
+    LPCSTR m_pszHelpFilePath;
+    virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
 
     // Moves the profile into the registry under Software\<key>.
     void SetRegistryKey(LPCSTR lpszRegistryKey);
@@ -116,6 +156,7 @@ private:
     char* m_ownRegistryKey;
     char* m_ownProfileName;
     char* m_ownExeName;
+    char* m_ownHelpFilePath;
 };
 
 // The current module state's application object and its main window (NULL when none).
@@ -138,6 +179,11 @@ CLASSLIB_API AFX_MESSAGEBOX_HOOK AfxSetMessageBoxHook(AFX_MESSAGEBOX_HOOK pfnHoo
 CLASSLIB_API int AfxShowMessageBox(HWND hWndOwner, LPCSTR lpszText, LPCSTR lpszCaption, UINT nType);
 CLASSLIB_API int AfxMessageBox(LPCSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 CLASSLIB_API int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (UINT)-1);
+
+// Help requests. Every WinHelp of the library goes through one hook, which tests may
+// replace; the default calls the system's WinHelp. Returns the previous hook.
+typedef BOOL (*AFX_WINHELP_HOOK)(HWND hWndMain, LPCSTR lpszHelpFile, UINT nCmd, DWORD_PTR dwData);
+CLASSLIB_API AFX_WINHELP_HOOK AfxSetWinHelpHook(AFX_WINHELP_HOOK pfnHook);
 
 // "%1" and "%2" in a string-table text replaced by the given texts.
 CLASSLIB_API void AfxFormatString1(CString& rString, UINT nIDS, LPCSTR lpsz1);

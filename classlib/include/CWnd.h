@@ -79,8 +79,20 @@ public:
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
     virtual void PreSubclassWindow();
     virtual BOOL PreTranslateMessage(MSG* pMsg);
+    // Offers the message to the message filter (PreTranslateMessage) of the objects of its
+    // window and of that window's parents, each in its own module state, up to hWndStop (or
+    // the top-level window when hWndStop is not an ancestor); TRUE once one has handled it.
+    static BOOL WalkPreTranslateTree(HWND hWndStop, MSG* pMsg);
     // Called after the window is gone (WM_NCDESTROY); frame-like classes delete themselves.
     virtual void PostNcDestroy();
+
+    // Grows a client rectangle to the window rectangle of this window's styles (its menu bar
+    // too, for a top-level window with one). adjustBorder leaves out a client edge;
+    // adjustOutside counts the scroll bars the window has as border as well.
+    enum AdjustType { adjustBorder = 0, adjustOutside = 1 };
+    virtual void CalcWindowRect(LPRECT lpClientRect, UINT nAdjustType = adjustBorder);
+    // Help through the application's help file (CWinApp::WinHelp).
+    virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
 
     // Message handling.
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);

@@ -34,11 +34,15 @@ void CDocument::SetTitle(LPCSTR lpszTitle)
     }
 }
 
-void CDocument::SetPathName(LPCSTR lpszPathName, BOOL)
+void CDocument::SetPathName(LPCSTR lpszPathName, BOOL bAddToMRU)
 {
     m_strPathName = lpszPathName;
     int slash = m_strPathName.ReverseFind('\\');
     SetTitle(m_strPathName.Mid(slash + 1));
+    if (bAddToMRU) {
+        if (CWinApp* app = AfxGetApp())
+            app->AddToRecentFileList(m_strPathName);
+    }
 }
 
 void CDocument::AddView(CView* pView)
@@ -269,17 +273,32 @@ CPoint CScrollView::GetScrollPosition() const
 
 void CScrollView::UpdateBars()
 {
+    // The area the view would have without any scroll bar decides which bars it needs: a
+    // view just large enough for its total size shows none.
     CRect client;
     GetClientRect(&client);
+    int w = client.Width(), h = client.Height();
+    DWORD style = GetStyle();
+    int cxBar = ::GetSystemMetrics(SM_CXVSCROLL), cyBar = ::GetSystemMetrics(SM_CYHSCROLL);
+    if (style & WS_VSCROLL)
+        w += cxBar;
+    if (style & WS_HSCROLL)
+        h += cyBar;
+    bool needH = m_totalDev.cx > w, needV = m_totalDev.cy > h;
+    if (needH && !needV)
+        needV = m_totalDev.cy > h - cyBar;
+    if (needV && !needH)
+        needH = m_totalDev.cx > w - cxBar;
+    int pageW = w - (needV ? cxBar : 0), pageH = h - (needH ? cyBar : 0);
     SCROLLINFO si = {};
     si.cbSize = sizeof si;
     si.fMask = SIF_RANGE | SIF_PAGE;
     si.nMin = 0;
-    si.nMax = m_totalDev.cx > 0 ? m_totalDev.cx - 1 : 0;
-    si.nPage = static_cast<UINT>(client.Width() > 0 ? client.Width() : 0);
+    si.nMax = needH && m_totalDev.cx > 0 ? m_totalDev.cx - 1 : 0;
+    si.nPage = static_cast<UINT>(needH && pageW > 0 ? pageW : 0);
     ::SetScrollInfo(m_hWnd, SB_HORZ, &si, TRUE);
-    si.nMax = m_totalDev.cy > 0 ? m_totalDev.cy - 1 : 0;
-    si.nPage = static_cast<UINT>(client.Height() > 0 ? client.Height() : 0);
+    si.nMax = needV && m_totalDev.cy > 0 ? m_totalDev.cy - 1 : 0;
+    si.nPage = static_cast<UINT>(needV && pageH > 0 ? pageH : 0);
     ::SetScrollInfo(m_hWnd, SB_VERT, &si, TRUE);
 }
 
@@ -299,6 +318,41 @@ void CScrollView::OnPrepareDC(CDC* pDC, void* pInfo)
     CPoint pos = GetScrollPosition();
     pDC->SetViewportOrg(-pos.x, -pos.y);
     CView::OnPrepareDC(pDC, pInfo);
+}
+
+void CScrollView::ResizeParentToFit(BOOL bShrinkOnly)
+{
+    CFrameWnd* frame = GetParentFrame();
+    if (!frame || !m_hWnd)
+        return;
+    // A few rounds: the frame's own layout (a menu bar that wraps) may take some of a change.
+    for (int round = 0; round < 3; ++round) {
+        CRect client;
+        GetClientRect(&client);
+        int w = client.Width(), h = client.Height();
+        DWORD style = GetStyle();
+        if (style & WS_VSCROLL)
+            w += ::GetSystemMetrics(SM_CXVSCROLL);
+        if (style & WS_HSCROLL)
+            h += ::GetSystemMetrics(SM_CYHSCROLL);
+        int wantW = m_totalDev.cx, wantH = m_totalDev.cy;
+        if (bShrinkOnly) {
+            wantW = wantW < w ? wantW : w;
+            wantH = wantH < h ? wantH : h;
+        }
+        if (wantW == w && wantH == h)
+            break;
+        CRect outer;
+        frame->GetWindowRect(&outer);
+        int cx = outer.Width() + wantW - w, cy = outer.Height() + wantH - h;
+        frame->SetWindowPos(nullptr, 0, 0, cx > 0 ? cx : 0, cy > 0 ? cy : 0,
+                            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        frame->RecalcLayout();
+        CRect after;
+        frame->GetWindowRect(&after);
+        if (after.Width() == outer.Width() && after.Height() == outer.Height())
+            break;   // the frame keeps its size (its limits): nothing more to gain
+    }
 }
 
 void CScrollView::OnSize(UINT nType, int cx, int cy)
@@ -347,7 +401,7 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
     ON_WM_INITMENUPOPUP()
 END_MESSAGE_MAP()
 
-CFrameWnd::CFrameWnd() : m_bAutoMenuEnable(TRUE), m_nIDHelp(0), m_pViewActive(nullptr) {}
+CFrameWnd::CFrameWnd() : m_hAccelTable(nullptr), m_bAutoMenuEnable(TRUE), m_nIDHelp(0), m_pViewActive(nullptr) {}
 CFrameWnd::~CFrameWnd() {}
 
 BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
@@ -387,6 +441,7 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
     if (!Create(nullptr, title, dwDefaultStyle, CRect(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0), pParentWnd, menuName, 0,
                 pContext))
         return FALSE;
+    LoadAccelTable(MAKEINTRESOURCEA(nIDResource));
     HINSTANCE hIcon = AfxFindResourceHandle(MAKEINTRESOURCEA(nIDResource), MAKEINTRESOURCEA(14) /* RT_GROUP_ICON */);
     if (HICON icon = ::LoadIconA(hIcon, MAKEINTRESOURCEA(nIDResource)))
         SetIcon(icon, TRUE);
@@ -451,6 +506,30 @@ void CFrameWnd::RecalcLayout(BOOL)
         ::SetWindowPos(pane, nullptr, area.left, area.top, area.Width(), area.Height() > 0 ? area.Height() : 0,
                        SWP_NOZORDER | SWP_NOACTIVATE);
     }
+}
+
+BOOL CFrameWnd::LoadAccelTable(LPCSTR lpszResourceName)
+{
+    HINSTANCE h = AfxFindResourceHandle(lpszResourceName, MAKEINTRESOURCEA(9) /* RT_ACCELERATOR */);
+    if (!::FindResourceA(h, lpszResourceName, MAKEINTRESOURCEA(9)))
+        return FALSE;
+    m_hAccelTable = ::LoadAcceleratorsA(h, lpszResourceName);
+    return m_hAccelTable != nullptr;
+}
+
+BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && m_hAccelTable && m_hWnd)
+        return ::TranslateAcceleratorA(m_hWnd, m_hAccelTable, pMsg) != 0;
+    return CWnd::PreTranslateMessage(pMsg);
+}
+
+void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL)
+{
+    if (!pBar || !pBar->m_hWnd)
+        return;
+    pBar->ShowWindow(bShow ? SW_SHOWNOACTIVATE : SW_HIDE);
+    RecalcLayout();
 }
 
 void CFrameWnd::OnSize(UINT nType, int cx, int cy)

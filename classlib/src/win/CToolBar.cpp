@@ -335,6 +335,12 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount)
     if (nIDCount < 1 || nIDCount > 255)
         return FALSE;
     m_ids.RemoveAll();
+    m_paneStyles.RemoveAll();
+    m_paneWidths.RemoveAll();
+    for (int i = 0; i < nIDCount; ++i) {
+        m_paneStyles.Add(SBPS_NORMAL);
+        m_paneWidths.Add(static_cast<DWORD>(-1));
+    }
     std::vector<int> edges(static_cast<size_t>(nIDCount));
     RECT client;
     ::GetClientRect(::GetParent(m_hWnd), &client);
@@ -360,7 +366,10 @@ BOOL CStatusBar::SetPaneText(int nIndex, LPCSTR lpszNewText, BOOL bUpdate)
 {
     if (nIndex < 0 || nIndex >= m_ids.GetSize())
         return FALSE;
-    BOOL ok = static_cast<BOOL>(SendMessage(SB_SETTEXTA, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(lpszNewText ? lpszNewText : "")));
+    UINT style = GetPaneStyle(nIndex);
+    WPARAM how = static_cast<WPARAM>(nIndex) | ((style & SBPS_NOBORDERS) ? SBT_NOBORDERS : 0) |
+                 ((style & SBPS_POPOUT) ? SBT_POPOUT : 0);
+    BOOL ok = static_cast<BOOL>(SendMessage(SB_SETTEXTA, how, reinterpret_cast<LPARAM>(lpszNewText ? lpszNewText : "")));
     if (bUpdate)
         UpdateWindow();
     return ok;
@@ -402,8 +411,93 @@ void CStatusBar::GetItemRect(int nIndex, LPRECT lpRect) const
         ::SetRectEmpty(lpRect);
 }
 
-int CStatusBar::CalcBarHeight(int)
+void CStatusBar::SetPaneInfo(int nIndex, UINT nID, UINT nStyle, int cxWidth)
 {
+    if (nIndex < 0 || nIndex >= m_ids.GetSize())
+        return;
+    CString text = GetPaneText(nIndex);
+    m_ids[nIndex] = nID;
+    m_paneStyles[nIndex] = nStyle;
+    m_paneWidths[nIndex] = static_cast<DWORD>(cxWidth < 0 ? 0 : cxWidth);
+    LayoutPanes();
+    SetPaneText(nIndex, text, FALSE);   // again, with the pane's borders
+}
+
+void CStatusBar::GetPaneInfo(int nIndex, UINT& nID, UINT& nStyle, int& cxWidth) const
+{
+    if (nIndex < 0 || nIndex >= m_ids.GetSize()) {
+        nID = 0;
+        nStyle = 0;
+        cxWidth = 0;
+        return;
+    }
+    nID = m_ids[nIndex];
+    nStyle = m_paneStyles[nIndex];
+    DWORD w = m_paneWidths[nIndex];
+    if (w == static_cast<DWORD>(-1)) {
+        RECT r;
+        GetItemRect(nIndex, &r);
+        cxWidth = r.right - r.left;
+    } else {
+        cxWidth = static_cast<int>(w);
+    }
+}
+
+UINT CStatusBar::GetPaneStyle(int nIndex) const
+{
+    return (nIndex >= 0 && nIndex < m_paneStyles.GetSize()) ? m_paneStyles[nIndex] : 0;
+}
+
+void CStatusBar::SetPaneStyle(int nIndex, UINT nStyle)
+{
+    if (nIndex < 0 || nIndex >= m_paneStyles.GetSize())
+        return;
+    CString text = GetPaneText(nIndex);
+    m_paneStyles[nIndex] = nStyle;
+    LayoutPanes();
+    SetPaneText(nIndex, text, FALSE);
+}
+
+BOOL CStatusBar::LayoutPanes(int nWidth)
+{
+    int n = m_ids.GetSize();
+    bool own = false;
+    for (int i = 0; i < n; ++i)
+        own = own || m_paneWidths[i] != static_cast<DWORD>(-1);
+    if (!own || n == 0)
+        return TRUE;   // the layout SetIndicators made stays
+    // Each pane's text width plus the borders the control draws around a part.
+    const int extra = 2 * ::GetSystemMetrics(SM_CXEDGE) + 4;
+    if (nWidth < 0) {
+        RECT client;
+        ::GetClientRect(m_hWnd, &client);
+        nWidth = client.right;
+    }
+    int fixed = 0, stretch = 0;
+    for (int i = 0; i < n; ++i) {
+        if (m_paneStyles[i] & SBPS_STRETCH)
+            ++stretch;
+        else
+            fixed += static_cast<int>(m_paneWidths[i] == static_cast<DWORD>(-1) ? 80 : m_paneWidths[i]) + extra;
+    }
+    int spare = nWidth - fixed;
+    std::vector<int> edges(static_cast<size_t>(n));
+    int x = 0;
+    for (int i = 0; i < n; ++i) {
+        int w;
+        if (m_paneStyles[i] & SBPS_STRETCH)
+            w = spare > 0 ? spare / stretch : extra;
+        else
+            w = static_cast<int>(m_paneWidths[i] == static_cast<DWORD>(-1) ? 80 : m_paneWidths[i]) + extra;
+        x += w;
+        edges[static_cast<size_t>(i)] = x;
+    }
+    return static_cast<BOOL>(SendMessage(SB_SETPARTS, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(edges.data())));
+}
+
+int CStatusBar::CalcBarHeight(int nWidth)
+{
+    LayoutPanes(nWidth);   // stretching panes follow the bar's width
     RECT me;
     ::GetWindowRect(m_hWnd, &me);
     return me.bottom - me.top < 18 ? 20 : me.bottom - me.top;

@@ -39,7 +39,22 @@ CString ModuleBaseName(HMODULE h)
     return name;
 }
 
+// The module's full path with its extension replaced; empty when it cannot be read.
+CString ModulePathWithExtension(HMODULE h, LPCSTR ext)
+{
+    char path[MAX_PATH + 1] = {0};
+    DWORD n = GetModuleFileNameA(h, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
+        return CString();
+    CString full(path, static_cast<int>(n));
+    int dot = full.ReverseFind('.');
+    if (dot > full.ReverseFind('\\'))
+        full = full.Left(dot);
+    return full + ext;
+}
+
 AFX_MESSAGEBOX_HOOK g_messageBoxHook = nullptr;
+AFX_WINHELP_HOOK g_winHelpHook = nullptr;
 
 int DefaultMessageBox(HWND hWndOwner, LPCSTR lpszText, LPCSTR lpszCaption, UINT nType)
 {
@@ -106,14 +121,7 @@ BOOL CWinThread::OnIdle(LONG lCount)
 BOOL CWinThread::PreTranslateMessage(MSG* pMsg)
 {
     // Offer the message to the window's object and its parents up to the top level.
-    for (HWND h = pMsg->hwnd; h; h = ::GetParent(h)) {
-        CWnd* pWnd = CWnd::FromHandlePermanent(h);
-        if (pWnd && pWnd->PreTranslateMessage(pMsg))
-            return TRUE;
-        if (!(::GetWindowLongA(h, GWL_STYLE) & WS_CHILD))
-            break;
-    }
-    return FALSE;
+    return CWnd::WalkPreTranslateTree(nullptr, pMsg);
 }
 
 BOOL CWinThread::PumpMessage()
@@ -154,8 +162,9 @@ IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 CWinApp::CWinApp(LPCSTR lpszAppName)
     : m_pszAppName(nullptr), m_pszRegistryKey(nullptr), m_pszProfileName(nullptr), m_pszExeName(nullptr),
       m_hInstance(nullptr), m_hPrevInstance(nullptr), m_lpCmdLine(nullptr), m_nCmdShow(SW_SHOWNORMAL),
-      m_pModuleState(nullptr), m_pPrevApp(nullptr), m_ownAppName(nullptr), m_ownRegistryKey(nullptr), m_ownProfileName(nullptr),
-      m_ownExeName(nullptr)
+      m_pRecentFileList(nullptr), m_pszHelpFilePath(nullptr), m_pModuleState(nullptr), m_pPrevApp(nullptr),
+      m_ownAppName(nullptr), m_ownRegistryKey(nullptr), m_ownProfileName(nullptr), m_ownExeName(nullptr),
+      m_ownHelpFilePath(nullptr)
 {
     // A static object inside a DLL belongs to that DLL's own state; any other object to the
     // state current now (the host's application state at start-up).
@@ -179,6 +188,7 @@ CWinApp::CWinApp(LPCSTR lpszAppName)
     SetOwned(m_pszExeName, m_ownExeName, exe);
     SetOwned(m_pszAppName, m_ownAppName, lpszAppName ? lpszAppName : exe.GetString());
     SetOwned(m_pszProfileName, m_ownProfileName, CString(m_pszAppName) + ".INI");
+    SetOwned(m_pszHelpFilePath, m_ownHelpFilePath, ModulePathWithExtension(home, ".HLP"));
     m_pModuleState->m_lpszCurrentAppName = m_pszAppName;
 }
 
@@ -194,6 +204,8 @@ CWinApp::~CWinApp()
     std::free(m_ownRegistryKey);
     std::free(m_ownProfileName);
     std::free(m_ownExeName);
+    std::free(m_ownHelpFilePath);
+    delete m_pRecentFileList;
 }
 
 void CWinApp::SetOwned(LPCSTR& member, char*& owned, LPCSTR value)
@@ -229,7 +241,130 @@ void CWinApp::CloseAllDocuments(BOOL bEndSession)
         GetNextDocTemplate(p)->CloseAllDocuments(bEndSession);
 }
 BOOL CWinApp::InitInstance() { return TRUE; }
-int CWinApp::ExitInstance() { return static_cast<int>(m_msgCur.wParam); }
+int CWinApp::ExitInstance()
+{
+    SaveStdProfileSettings();
+    return static_cast<int>(m_msgCur.wParam);
+}
+
+void CWinApp::LoadStdProfileSettings(UINT nMaxMRU)
+{
+    delete m_pRecentFileList;
+    m_pRecentFileList = nullptr;
+    if (nMaxMRU == 0)
+        return;
+    m_pRecentFileList = new CRecentFileList(1, "Recent File List", "File%d", static_cast<int>(nMaxMRU));
+    m_pRecentFileList->ReadList();
+}
+
+void CWinApp::SaveStdProfileSettings()
+{
+    if (m_pRecentFileList)
+        m_pRecentFileList->WriteList();
+}
+
+void CWinApp::AddToRecentFileList(LPCSTR lpszPathName)
+{
+    if (m_pRecentFileList)
+        m_pRecentFileList->Add(lpszPathName);
+}
+
+void CWinApp::WinHelp(DWORD_PTR dwData, UINT nCmd)
+{
+    CWnd* main = GetMainWnd();
+    HWND owner = main ? main->GetSafeHwnd() : ::GetActiveWindow();
+    AFX_WINHELP_HOOK hook = g_winHelpHook;
+    if (hook)
+        hook(owner, m_pszHelpFilePath, nCmd, dwData);
+    else
+        ::WinHelpA(owner, m_pszHelpFilePath, nCmd, dwData);
+}
+
+AFX_WINHELP_HOOK AfxSetWinHelpHook(AFX_WINHELP_HOOK pfnHook)
+{
+    AFX_WINHELP_HOOK prev = g_winHelpHook;
+    g_winHelpHook = pfnHook;
+    return prev;
+}
+
+// ---- CRecentFileList --------------------------------------------------------------------
+
+CRecentFileList::CRecentFileList(UINT nStart, LPCSTR lpszSection, LPCSTR lpszEntryFormat, int nSize, int nMaxDispLen)
+    : m_nSize(nSize > 0 ? nSize : 0), m_arrNames(new CString[nSize > 0 ? nSize : 1]), m_strSectionName(lpszSection),
+      m_strEntryFormat(lpszEntryFormat), m_nStart(nStart), m_nMaxDisplayLength(nMaxDispLen)
+{
+}
+
+CRecentFileList::~CRecentFileList() { delete[] m_arrNames; }
+
+CString& CRecentFileList::operator[](int nIndex)
+{
+    if (nIndex < 0 || nIndex >= m_nSize)
+        ClassLibIndexFault();
+    return m_arrNames[nIndex];
+}
+
+void CRecentFileList::Add(LPCSTR lpszPathName)
+{
+    if (!lpszPathName || !*lpszPathName || m_nSize == 0)
+        return;
+    CString path(lpszPathName);
+    // Where it already is (or the last place), everything before moves down by one.
+    int at = m_nSize - 1;
+    for (int i = 0; i < m_nSize; ++i) {
+        if (m_arrNames[i].CompareNoCase(path) == 0) {
+            at = i;
+            break;
+        }
+    }
+    for (int i = at; i > 0; --i)
+        m_arrNames[i] = m_arrNames[i - 1];
+    m_arrNames[0] = path;
+}
+
+void CRecentFileList::Remove(int nIndex)
+{
+    if (nIndex < 0 || nIndex >= m_nSize)
+        return;
+    for (int i = nIndex; i < m_nSize - 1; ++i)
+        m_arrNames[i] = m_arrNames[i + 1];
+    m_arrNames[m_nSize - 1].Empty();
+}
+
+namespace {
+CString EntryName(const CString& format, UINT n)
+{
+    CString name;
+    name.Format(format, n);
+    return name;
+}
+}  // namespace
+
+void CRecentFileList::ReadList()
+{
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return;
+    int kept = 0;
+    for (int i = 0; i < m_nSize; ++i) {
+        CString path = app->GetProfileString(m_strSectionName, EntryName(m_strEntryFormat, m_nStart + i));
+        if (!path.IsEmpty())
+            m_arrNames[kept++] = path;
+    }
+    for (int i = kept; i < m_nSize; ++i)
+        m_arrNames[i].Empty();
+}
+
+void CRecentFileList::WriteList()
+{
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return;
+    for (int i = 0; i < m_nSize; ++i) {
+        CString entry = EntryName(m_strEntryFormat, m_nStart + i);
+        app->WriteProfileString(m_strSectionName, entry, m_arrNames[i].IsEmpty() ? nullptr : m_arrNames[i].GetString());
+    }
+}
 
 int CWinApp::Run()
 {

@@ -505,6 +505,43 @@ BOOL CWnd::DestroyWindow()
 
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 
+BOOL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg)
+{
+    for (HWND h = pMsg->hwnd; h; h = ::GetParent(h)) {
+        PermanentWnd entry;
+        if (LookupPermanent(h, entry)) {
+            AFX_MAINTAIN_STATE ownState(entry.pState);
+            if (entry.pWnd->PreTranslateMessage(pMsg))
+                return TRUE;
+        }
+        if (h == hWndStop || !(::GetWindowLongA(h, GWL_STYLE) & WS_CHILD))
+            break;
+    }
+    return FALSE;
+}
+
+void CWnd::CalcWindowRect(LPRECT lpClientRect, UINT nAdjustType)
+{
+    DWORD style = GetStyle();
+    DWORD exStyle = GetExStyle();
+    if (nAdjustType == adjustBorder)
+        exStyle &= ~static_cast<DWORD>(WS_EX_CLIENTEDGE);
+    BOOL menu = !(style & WS_CHILD) && ::GetMenu(m_hWnd) != nullptr;
+    ::AdjustWindowRectEx(lpClientRect, style, menu, exStyle);
+    if (nAdjustType == adjustOutside) {
+        if (style & WS_VSCROLL)
+            lpClientRect->right += ::GetSystemMetrics(SM_CXVSCROLL);
+        if (style & WS_HSCROLL)
+            lpClientRect->bottom += ::GetSystemMetrics(SM_CYHSCROLL);
+    }
+}
+
+void CWnd::WinHelp(DWORD_PTR dwData, UINT nCmd)
+{
+    if (CWinApp* app = AfxGetApp())
+        app->WinHelp(dwData, nCmd);
+}
+
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT r = 0;
