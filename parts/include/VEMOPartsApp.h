@@ -17,6 +17,7 @@
 
 #include "CPIMTime.h"
 #include "CString.h"
+#include "PIMCommon.h"
 #include "PartsApi.h"
 #include "WexaRecords.h"
 
@@ -113,4 +114,8 @@ private:
     CPIMTime m_currentDate;
     PASSWD_INF m_passwd;
     CWinApp* m_pHostApp;
+
+public:
+    // Message boxes and error messages of the library's own, with no window of its own.
+    CPIMCommon m_Common;
 };

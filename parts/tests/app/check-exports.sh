@@ -77,6 +77,35 @@ for m in C1Ev D1Ev \
 done
 expect _ZN12CPartsComObjC1Ev
 expect _ZN12CPartsComObjD1Ev
+# The drawing and message helpers, with the argument types hosts call them with.
+for m in C1EP4CWnd D1Ev 13PimMessageBoxER7CStringjPKcS3_ 13PimMessageBoxEjjPKcS1_ \
+         14InfoMessageBoxEjPKcS1_ 17TmpInfoMessageBoxE7CStringPKcS2_ \
+         14WarnMessageBoxEjjPKcS1_ 17TmpWarnMessageBoxE7CStringjPKcS2_ \
+         15ErrorMessageBoxEjjPKcS1_ 18TmpErrorMessageBoxE7CStringjPKcS2_ \
+         18ErrorMessageBoxDecEjjl 14WexaErrMsgDispEiii \
+         15QueryNewPaletteEP4CWnd 14PaletteChangedEP4CWndS1_ \
+         11InitEditMapEv 13ModifyEditMapEii 11FindEditMapEP4CWnd \
+         7EditCutEv 8EditCopyEv 9EditPasteEv 8EditUndoEv 13EditSelectAllEv \
+         10CanEditCutEP4CWndi 11CanEditCopyEP4CWndi 12CanEditPasteEP4CWndi \
+         11CanEditUndoEP4CWndi 16CanEditSelectAllEP4CWndi 11CanEditMenuEP4CWnd6CPoint; do
+  expect "_ZN10CPIMCommon$m"
+done
+for m in C1EP3CDC D1Ev D0Ev 11classCPIMDCE 15DrawControlRectE5CRect 15DrawControlEdgeE5CRect \
+         13DrawFieldEdgeE5CRect 13DrawGroupEdgeE5CRect 15DrawHorizonEdgeE5CRect \
+         15DrawHorizonEdgeE6CPointS0_ 14DrawHeaderEdgeE5CRecti 14DrawButtonEdgeE5CRecti \
+         13DrawLocalEdgeE5CRect 14DrawStatusEdgeE5CRect 12DrawFaceRectE5CRect \
+         13DrawFieldRectE5CRect 8DrawLineE8tagPOINTS0_ 8DrawLineE8tagPOINTS0_mii \
+         4LineEiiiimii 13DrawTitleRectE5CRect7CStringji 13DrawTitleRectEm5CRect7CStringji \
+         14DrawHeaderRectE5CRect7CStringji 14DrawHeaderRectEm5CRect7CStringji \
+         12DrawTextRectE5CRect7CStringj 14DrawTitlebarDbEP4CWndm 8DrawIconE6CPointt \
+         14DrawItemBitmapE6CPointt7CString 8DrawIconE6CPointR7CString \
+         12DrawLinkIconE6CPointR7CStringi 8DrawIconE6CPointRP7HICON__ \
+         16MakeSenterBitmapEP3CDCP7CBitmapPP7HICON__i 16MakeSenterBitmapEP3CDCP7CBitmapS3_i \
+         14MakeCopyBitmapEP3CDCP7CBitmapS3_ii; do
+  expect "_ZN6CPIMDC$m"
+done
+expect _ZTV6CPIMDC
+expect _ZNK6CPIMDC15GetRuntimeClassEv
 if [ $failed -ne 0 ]; then
   echo "0 passed, 1 failed"; exit 1
 fi
