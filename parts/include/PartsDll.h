@@ -8,11 +8,11 @@
 
 #include <windows.h>
 
+#include "PIMDColor.h"
 #include "PartsApi.h"
 
 class CVEMOPartsApp;
 class CPartsComObj;
-class CPtrArray;
 
 // The library's registered notification messages: MsgId[i] is the number the system gives
 // to the name of index i ("RID_LOCAL00" to "RID_LOCAL0F" at 0 to 15, "RID_PARTS_LOCAL00" to
@@ -32,12 +32,8 @@ extern PARTS_API unsigned int mDllComMsgBoxStyle;
 // Set to 3 at load; kept for hosts that look at it.
 extern PARTS_API int m_DllComsecret;
 
-// The holiday caches of the calendar parts: one 32-bit holiday mask per month from January
-// 1901 ([year - 1901][month - 1]), the database they were filled for, and the anniversary
-// records (MemorialData*, owned by the array). Zero and empty at load.
-extern PARTS_API unsigned int m_DllHolidayFgTbl[200][12];
-extern PARTS_API long m_HolidayDBid;
-extern PARTS_API CPtrArray nMemorialAry;
+// The holiday caches of the calendar parts, m_DllHolidayFgTbl, m_HolidayDBid and
+// nMemorialAry, are declared in PIMDColor.h; zero and empty at load.
 
 // Once per process: 1 when it made the application object and the GDI set now; 0 when that
 // was done before (nothing changes then) or when making either failed (nothing is kept, so

@@ -9,6 +9,7 @@
 #include "PIMDColor.h"
 #include "PartsComObj.h"
 #include "PartsGlobals.h"
+#include "PartsPortable.h"
 #include "VEMOPartsApp.h"
 
 int MsgId[PARTS_MSGID_COUNT];
@@ -17,9 +18,6 @@ CPartsComObj* m_pDllComPartsComObj = nullptr;
 int mDllComMsgBoxState = 0;
 unsigned int mDllComMsgBoxStyle = 0;
 int m_DllComsecret = 0;
-unsigned int m_DllHolidayFgTbl[200][12];
-long m_HolidayDBid = 0;
-CPtrArray nMemorialAry;
 
 HINSTANCE g_hPartsInstance = nullptr;
 UINT g_cfSolvandraClipBord = 0;
@@ -71,13 +69,6 @@ void RegisterPartsClipboardFormats()
     g_cfSolvandraCab = RegisterClipboardFormatA("Solvandra Cab Data");
     g_cfSolvandraBramwick = RegisterClipboardFormatA("Solvandra Bramwick Data");
     g_cfVemoImage = RegisterClipboardFormatA("VEMO_IMG");
-}
-
-void FreeMemorialRecords()
-{
-    for (int i = 0; i < nMemorialAry.GetSize(); ++i)
-        delete static_cast<MemorialData*>(nMemorialAry.GetAt(i));
-    nMemorialAry.RemoveAll();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "LauncherCommandLine.h"
 #include "PartsComObj.h"
 #include "PartsDll.h"
+#include "PartsPortable.h"
 #include "PimColorDefaults.h"
 
 namespace {
@@ -359,12 +360,8 @@ int CVEMOPartsApp::WriteApplicationProfileInt(long db, CWEXAObj* obj, const char
 
 UINT CVEMOPartsApp::GetHolidayDayOfWeek(long db, CWEXAObj* obj, UINT day)
 {
-    CString key;
-    if (!NumberedKey("HolidayOfWeek%d", day, 1, 7, key))
-        return 0;
-    long value = 0;
-    GetApplicationProfileInt(db, obj, kMain, key, day == 1 ? 1 : 2, value);
-    return static_cast<UINT>(value);
+    // The day colouring reads the same setting without an application object.
+    return HolidayOfWeekSetting(db, obj, day);
 }
 
 int CVEMOPartsApp::SetHolidayDayOfWeek(long db, CWEXAObj* obj, UINT day, UINT value)

@@ -95,8 +95,12 @@ public:
     // the 24-hour clock here. An empty time gives an empty text.
     WEXA_API CString Format(const char* format) const;
 
-    // The local date and time now.
+    // The local date and time now, or the time given to FixTickCount.
     WEXA_API static CPIMTime GetTickCount();
+    // Added to what the suite's callers use: makes GetTickCount answer that time from now
+    // on, for tests and pictures that need a known "today"; an empty time gives the clock
+    // back.
+    WEXA_API static void FixTickCount(const CPIMTime& now);
 
 private:
     long long m_count;

@@ -7,8 +7,9 @@
 // containers).
 //
 // The object has one current tip: ReadTip and GetTip load it, the field calls read and
-// change it, PutTip writes it back. A failed ReadTip or GetTip, and ReadTip past the last
-// tip, leave a cleared current tip (identifier 0).
+// change it, PutTip writes it back. A failed ReadTip or GetTip leaves a cleared current tip
+// (identifier 0); so does ReadTip past the last tip, which succeeds: readers walk a
+// container until GetTipID gives 0.
 //
 // Return conventions: container, tip and database calls return long, 0 for success and one
 // of the WEXA_ERR_ codes otherwise; field calls return int, non-zero for success. A field
@@ -28,11 +29,16 @@
 //     ANN1, ANN2  "Y    " + the weekday rule (MMNNWW) for tips with one, otherwise
 //                 "Z    " + month and day as "%02d%02d" + six blanks (tips with a date).
 // While a search is on, ReadTip walks the container's matching tips in key order (ties in
-// container order) and positions count in that order. A new search starts at the first
-// match.
+// container order) and positions count in that order: FukuroSeek(.., 0, 1, &pos) after a
+// read gives the index of the next match. A new search starts at the first match. Tips
+// written while a search is on take their place among its matches.
+//
+// Per-database settings (EstFileReadLong, EstFileWriteLong) take any section and key, for
+// example the weekly holidays "HolidayOfWeek1" (Sunday) to "HolidayOfWeek7" of section
+// "Main" (1: a holiday, 2: not); keys compare without regard to ASCII case.
 //
 // Added to what the suite's callers use (so that hosts and tests can build databases and
-// tips): CreateDB, DeleteDB, SetDBLocation, SetPasswd, GetAdviseCount, ClearTip (starts a
+// tips; CPIMTime::FixTickCount gives them a known "today"): CreateDB, DeleteDB, SetDBLocation, SetPasswd, GetAdviseCount, ClearTip (starts a
 // fresh, cleared current tip before a new one is built, so that nothing of the tip read
 // last is carried into it) and a setter for every field that has only a getter.
 #pragma once

@@ -8,9 +8,14 @@
 // extension library that uses these headers compiles and exports its own identical copy
 // of them (the parts library and the communication start-up library both do); a host
 // imports them from whichever of those libraries it links first.
+//
+// In the native build of portable code the stand-in is a static library and both are empty.
 #pragma once
 
-#if defined(WEXA_BUILD)
+#if !defined(_WIN32)
+#  define WEXA_API
+#  define WEXA_RECORD_API
+#elif defined(WEXA_BUILD)
 #  define WEXA_API __declspec(dllexport)
 #  define WEXA_RECORD_API
 #else

@@ -49,6 +49,9 @@ public:
     ~CTipIDList() override;
 };
 
+// The record layouts of the 32-bit Windows library (the native build's long is wider).
+#if defined(_WIN32)
 static_assert(sizeof(PASSWD_INF) == 96, "PASSWD_INF is a 96-byte record");
 static_assert(sizeof(ACCOUNT) == 32, "ACCOUNT is a 32-byte record");
 static_assert(sizeof(CChkItem) == 12, "CChkItem is three 32-bit words");
+#endif

@@ -1,8 +1,7 @@
 #include "CPIMTime.h"
 
-#include <windows.h>
-
 #include "PIMTimeFormatEngine.h"
+#include "WexaPlatform.h"
 
 static_assert(sizeof(CPIMTime) == 72, "CPIMTime is a 72-byte record");
 static_assert(sizeof(CPIMTimeSpan) == 8, "CPIMTimeSpan is a 64-bit count");
@@ -90,11 +89,6 @@ CPIMTime::CPIMTime(int year, int month, int day, int hour, int minute, int secon
         return;
     m_count = DaysFromCivil(year, month, day) * kSecondsPerDay + hour * 3600 + minute * 60 + second;
     m_status = 1;
-}
-
-CPIMTime::CPIMTime(const _SYSTEMTIME& st, int dst)
-    : CPIMTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, dst)
-{
 }
 
 CPIMTime::CPIMTime(long long count)
@@ -229,9 +223,20 @@ CString CPIMTime::Format(const char* format) const
     return PIMTimeFormatFields(format, f, 1);
 }
 
+namespace {
+CPIMTime fixedNow;   // empty: the clock
+}  // namespace
+
 CPIMTime CPIMTime::GetTickCount()
 {
-    SYSTEMTIME st;
-    GetLocalTime(&st);
-    return CPIMTime(st);
+    if (!fixedNow.IsEmpty())
+        return fixedNow;
+    int y = 0, m = 0, d = 0, hh = 0, mm = 0, ss = 0;
+    WexaLocalNow(&y, &m, &d, &hh, &mm, &ss);
+    return CPIMTime(y, m, d, hh, mm, ss);
+}
+
+void CPIMTime::FixTickCount(const CPIMTime& now)
+{
+    fixedNow = now;
 }

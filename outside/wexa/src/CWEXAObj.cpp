@@ -1,13 +1,13 @@
 #include "CWEXAObj.h"
 
-#include <windows.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "WexaPlatform.h"
 
 namespace {
 
@@ -43,6 +43,10 @@ struct Fukuro {
     long position = 0;
     bool searching = false;
     Search search;
+    // The search's matches in key order, as of the database's change count below.
+    std::vector<long> matches;
+    unsigned long matchesOf = 0;
+    bool matchesKnown = false;
 };
 
 struct Setting {
@@ -60,6 +64,7 @@ struct Database {
     long nextId = 1;
     long nextKind = kFirstCreatedKind;
     long advise = 0;
+    unsigned long changes = 0;   // counts every change of a tip or a container's list
 };
 
 // The tip's key of a search, or false when the tip has none.
@@ -200,11 +205,14 @@ struct CWEXAObj::Impl {
         return WEXA_OK;
     }
 
-    // The tips a ReadTip walks: the container's, or the search's matches in key order.
-    std::vector<long> Order(const Database& d, const Fukuro& f)
+    // The tips a ReadTip walks: the container's, or the search's matches in key order. The
+    // matches are sorted once per search and change of the database, not at every read.
+    const std::vector<long>& Order(const Database& d, Fukuro& f)
     {
         if (!f.searching)
             return f.ids;
+        if (f.matchesKnown && f.matchesOf == d.changes)
+            return f.matches;
         std::vector<std::pair<std::string, long>> keyed;
         for (long id : f.ids) {
             auto t = d.tips.find(id);
@@ -217,10 +225,12 @@ struct CWEXAObj::Impl {
                               const std::pair<std::string, long>& b) {
                              return f.search.descending ? a.first > b.first : a.first < b.first;
                          });
-        std::vector<long> ids;
+        f.matches.clear();
         for (auto& k : keyed)
-            ids.push_back(k.second);
-        return ids;
+            f.matches.push_back(k.second);
+        f.matchesOf = d.changes;
+        f.matchesKnown = true;
+        return f.matches;
     }
 
     long Open(long db, long kind, bool lock)
@@ -234,6 +244,7 @@ struct CWEXAObj::Impl {
         f->locked = f->locked || lock;
         f->position = 0;
         f->searching = false;
+        f->matchesKnown = false;
         return WEXA_OK;
     }
 
@@ -248,6 +259,7 @@ struct CWEXAObj::Impl {
             return rc;
         if (entryDay)
             current.entryDay = CPIMTime::GetTickCount();
+        ++d->changes;
         if (*id == 0) {
             current.id = d->nextId++;
             d->tips[current.id] = current;
@@ -302,6 +314,7 @@ struct CWEXAObj::Impl {
         if (rc)
             return rc;
         copy.id = d->nextId++;
+        ++d->changes;
         d->tips[copy.id] = copy;
         f->ids.push_back(copy.id);
         current = copy;
@@ -379,7 +392,7 @@ long CWEXAObj::GetDBLocation(long db, int kind, CString* folder)
 
 int CWEXAObj::IsFileExist(const char* path)
 {
-    return path && *path && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+    return path && *path && WexaPathExists(path);
 }
 
 long CWEXAObj::GetPasswd(long db, PASSWD_INF* record)
@@ -523,7 +536,7 @@ long CWEXAObj::ReadTip(long db, long kind, int direction)
         return rc;
     if (direction != 1)
         return WEXA_ERR_PARAM;
-    const std::vector<long> order = m_impl->Order(*d, *f);
+    const std::vector<long>& order = m_impl->Order(*d, *f);
     if (f->position < (long)order.size()) {
         m_impl->current = d->tips[order[f->position]];
         ++f->position;
@@ -574,6 +587,7 @@ long CWEXAObj::TipSearch(long db, long kind, const char* expression, int mode)
         return WEXA_ERR_SEARCH;
     f->search = s;
     f->searching = true;
+    f->matchesKnown = false;
     f->position = 0;
     return WEXA_OK;
 }
@@ -600,6 +614,7 @@ long CWEXAObj::RemoveTip(long db, long kind, CSelectTips& tips)
     long rc = m_impl->FindLockedForSet(db, kind, tips, true, &d, &f);
     if (rc)
         return rc;
+    ++d->changes;
     for (int i = 0; i < tips.GetCount(); ++i) {
         const long id = tips.GetAt(i);
         d->tips.erase(id);
@@ -618,6 +633,7 @@ long CWEXAObj::PutTipToFukuro(long db, long kind, CSelectTips& tips)
     long rc = m_impl->FindLockedForSet(db, kind, tips, false, &d, &f);
     if (rc)
         return rc;
+    ++d->changes;
     for (int i = 0; i < tips.GetCount(); ++i) {
         const long id = tips.GetAt(i);
         if (std::find(f->ids.begin(), f->ids.end(), id) == f->ids.end())
@@ -633,6 +649,7 @@ long CWEXAObj::RemoveTipFromFukuro(long db, long kind, CSelectTips& tips)
     long rc = m_impl->FindLockedForSet(db, kind, tips, true, &d, &f);
     if (rc)
         return rc;
+    ++d->changes;
     for (int i = 0; i < tips.GetCount(); ++i)
         f->ids.erase(std::remove(f->ids.begin(), f->ids.end(), tips.GetAt(i)), f->ids.end());
     return WEXA_OK;

@@ -95,6 +95,11 @@ TEST(CPIMTimeTest, SystemTimeAndNow)
     CPIMTime now = CPIMTime::GetTickCount();
     EXPECT_FALSE(now.IsEmpty());
     EXPECT_NE(0, CPIMTime::CheckDate(now.GetYear(), now.GetMonth(), now.GetDay()));
+    // A fixed "now" until an empty time gives the clock back.
+    CPIMTime::FixTickCount(CPIMTime(2024, 5, 15, 10, 0, 0));
+    EXPECT_EQ(CPIMTime(2024, 5, 15, 10, 0, 0), CPIMTime::GetTickCount());
+    CPIMTime::FixTickCount(CPIMTime());
+    EXPECT_LE(now, CPIMTime::GetTickCount());
 }
 
 TEST(CPIMTimeTest, SpansAndArithmetic)

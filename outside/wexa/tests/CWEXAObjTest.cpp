@@ -278,6 +278,26 @@ TEST_F(CWEXAObjTest, BadSearchesAreRefusedAndChangeNothing)
     EXPECT_EQ(WEXA_ERR_NOTOPEN, obj.TipSearch(db, kHolidays, "((HOL1 ACSString ((>= \"Z\"))))", 1));
 }
 
+// The matches of a search follow the tips written while it is on.
+TEST_F(CWEXAObjTest, SearchSeesTipsWrittenDuringIt)
+{
+    Put(kHolidays, "b", CPIMTime(1999, 3, 5, 0, 0, 0));
+    Put(kHolidays, "d", CPIMTime(1999, 3, 9, 0, 0, 0));
+    ASSERT_EQ(WEXA_OK, obj.FukuroLockOpen(db, kHolidays));
+    ASSERT_EQ(WEXA_OK, obj.TipSearch(db, kHolidays, "((HOL1 ACSString ((>= \"Z19990301      \"))))", 1));
+    ASSERT_EQ(WEXA_OK, obj.ReadTip(db, kHolidays, 1));
+    EXPECT_EQ("b", CurrentName());
+    obj.ClearTip();
+    obj.SetName("c");
+    obj.SetDate(CPIMTime(1999, 3, 7, 0, 0, 0));
+    long id = 0;
+    ASSERT_EQ(WEXA_OK, obj.PutTip(db, kHolidays, &id));
+    EXPECT_EQ((std::vector<std::string>{"c", "d"}), ReadAll(kHolidays));
+    long position = -1;
+    ASSERT_EQ(WEXA_OK, obj.FukuroSeek(db, kHolidays, 0, 2, &position));
+    EXPECT_EQ(3, position);
+}
+
 TEST_F(CWEXAObjTest, AnniversarySearchPutsWeekdayRulesBeforeFixedDates)
 {
     Put(kAnniversaries, "may5", CPIMTime(1990, 5, 5, 0, 0, 0));

@@ -106,6 +106,37 @@ for m in C1EP3CDC D1Ev D0Ev 11classCPIMDCE 15DrawControlRectE5CRect 15DrawContro
 done
 expect _ZTV6CPIMDC
 expect _ZNK6CPIMDC15GetRuntimeClassEv
+# Day colouring and the holiday caches (m DWORD, l long, P8CWEXAObj the database object).
+expect _Z15GetMemorialDatalP8CWEXAObj
+expect _Z17GetHolidayOfMonthlP8CWEXAObjiiPh
+expect _Z25InitGetHolidayOfMonthCashlP8CWEXAObj
+expect _Z20GetHolidayOfMonthBitlP8CWEXAObjii
+for m in C1Ev D1Ev 13GetMonthColorEi 13RoundRGBValueEi 18GetMonthFrameColorEi \
+         14GetInvertColorEm 12GetWeekColorEi 22GetWeeklyHolidayStatusElP8CWEXAObji \
+         15GetHolidayColorEv 19GetAnniversaryColorEv 13DEF_DATECOLORElP8CWEXAObjP9_dateInfo \
+         13InitDateColorElP8CWEXAObj8CPIMTimei 12GetDateColorElP8CWEXAObj8CPIMTime \
+         23SetDateColorAnniversaryE8CPIMTimeii 23SetDateColorAnniversaryEPcii \
+         15ClearInfoBufferE8CPIMTime 18FirstReadMonthInfoElP8CWEXAObj8CPIMTimeS2_ \
+         22GetMonthPopupDateColorElP8CWEXAObj8CPIMTime 18GetDateHolidayFlagE8CPIMTime \
+         18SetDateHolidayFlagE8CPIMTimei 17InvalidatePopDateE8CPIMTimei \
+         11GetNextDateE8CPIMTime 11GetPrevDateE8CPIMTime 23MakeSearchHolidayStringER8CPIMTimePc \
+         27MakeSearchAnniversaryStringER8CPIMTimePci 15MakeDateFromMWDEi7CStringP8CPIMTime \
+         16MakeDateFromDateEiR8CPIMTimePS0_ 24GetInfoFromHolidayFukuroElP8CWEXAObjP9_dateInfo \
+         28GetInfoFromAnniversaryFukuroElP8CWEXAObjP9_dateInfoi; do
+  expect "_ZN10CPIMDColor$m"
+done
+for m in C1Ev aSERKS_ 7PutInfoER9_dateInfo 10RemoveInfoEP9_dateInfo 12GetInfoFirstEv \
+         11GetInfoNextEv 6SearchE8CPIMTime 10UpdateInfoER9_dateInfoi 12UpdateOrInfoER9_dateInfoi \
+         8PutInfo2ER9_dateInfo 14GetNearestDateEP9_dateInfo8CPIMTime \
+         17GetMaxDateHolidayEP9_dateInfo 17GetMinDateHolidayEP9_dateInfo \
+         14UpdateLocationE8CPIMTimei 11ClearBufferEv 7IsEmptyEv 11GetRestRoomEv; do
+  expect "_ZN11CDateBuffer$m"
+done
+for m in C1Ev 4InitE8CPIMTimeii 9StartDateE8CPIMTime 7EndDateE8CPIMTime 9ShiftDateE8CPIMTimei \
+         10FillBufferElP8CWEXAObj 8FillNextElP8CWEXAObj8CPIMTime \
+         31UpdateBufferByAnniversaryFukuroElP8CWEXAObji 29UpdateLocationByToggleHolidayE8CPIMTimei; do
+  expect "_ZN14CDateColorInfo$m"
+done
 if [ $failed -ne 0 ]; then
   echo "0 passed, 1 failed"; exit 1
 fi

@@ -1,0 +1,38 @@
+// What the parts library's portable sources share among themselves and with its Windows
+// sources. Not exported.
+#pragma once
+
+#include "CPIMTime.h"
+#include "CString.h"
+
+class CWEXAObj;
+
+// Colour settings of the host's profile, section "Main". In the library they are read
+// through the application object (DayColourSettings.cpp); the native tests serve their own.
+DWORD DayColourMonthSetting(int month);        // "MonthColor01" to "MonthColor12"
+DWORD DayColourWeekdaySetting(int weekday);    // "ColorDayOfWeek1" to "ColorDayOfWeek7"
+DWORD DayColourHolidaySetting();               // "HolidayColor"
+
+// The database's weekly-holiday setting of a weekday 1-7 ("HolidayOfWeek<n>", section
+// "Main"): 1 a holiday, 2 not; by default Sunday only. 0 for another weekday. Without a
+// database object the default, and nothing is asked.
+UINT HolidayOfWeekSetting(long db, CWEXAObj* obj, UINT weekday);
+
+// The range of the calendar parts: 1901-01-01 00:00 up to, not including, 2100-01-01.
+const CPIMTime& DayRangeLower();
+const CPIMTime& DayRangeUpper();
+bool InDayRange(const CPIMTime& date);
+// The date at 00:00 of its day (an empty time stays empty).
+CPIMTime DayOf(const CPIMTime& date);
+CPIMTime AddDays(const CPIMTime& date, long days);
+
+// A weekday rule "MMNNWW": month 1-12, week 1-5, weekday 1-7; false for anything else
+// than six such digits.
+bool ParseWeekdayRule(const char* text, int* month, int* week, int* weekday);
+// Day numbers in a month whose 1st is weekday first (1-7, 1 = Sunday): the week-th
+// occurrence of weekday, 0 when it has no day 1-31; and the first occurrence.
+int NthWeekdayDay(int first, int week, int weekday);
+int FirstWeekdayDay(int first, int weekday);
+
+// Frees every record of nMemorialAry and empties it.
+void FreeMemorialRecords();
