@@ -12,6 +12,12 @@ command -v clang++ >/dev/null || need+=(clang)
 # ImageMagick: the image library's files are checked against its reading and writing.
 command -v compare >/dev/null || need+=(imagemagick)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-dev)
+# Japanese text in the prefixes, and the pictures of the controls (scripts/pictures.sh).
+[ -f /usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf ] || need+=(fonts-ipafont-gothic)
+command -v Xvfb >/dev/null || need+=(xvfb)
+command -v xauth >/dev/null || need+=(xauth)
+command -v convert >/dev/null || need+=(imagemagick)
+command -v iconv >/dev/null || need+=(libc-bin)
 if [ ${#need[@]} -gt 0 ]; then
   echo "setup: installing ${need[*]}"
   dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
