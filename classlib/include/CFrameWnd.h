@@ -20,6 +20,8 @@ class CDocTemplate;
 class CDC;
 class CArchive;
 class CControlBar;
+class COleDataObject;
+typedef DWORD DROPEFFECT;
 
 struct CCreateContext {
     CRuntimeClass* m_pNewViewClass;
@@ -85,6 +87,14 @@ public:
     virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
     virtual void OnPrepareDC(CDC* pDC, void* pInfo = nullptr);
     virtual void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView);
+    // Drops on the view, through a COleDropTarget registered for it; point in client
+    // coordinates. The defaults refuse (OnDropEx: (DROPEFFECT)-1, OnDrop decides).
+    virtual DROPEFFECT OnDragEnter(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point);
+    virtual DROPEFFECT OnDragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point);
+    virtual void OnDragLeave();
+    virtual BOOL OnDrop(COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point);
+    virtual DROPEFFECT OnDropEx(COleDataObject* pDataObject, DROPEFFECT dropDefault, DROPEFFECT dropList,
+                                CPoint point);
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     void PostNcDestroy() override;

@@ -25,5 +25,7 @@
 #include "CColorDialog.h"
 #include "CToolBar.h"
 #include "CFrameWnd.h"
+#include "COleDataSource.h"
+#include "COleDropTarget.h"
 #include "AfxOle.h"
 #endif

@@ -219,6 +219,12 @@ void CView::PostNcDestroy()
     delete this;
 }
 
+DROPEFFECT CView::OnDragEnter(COleDataObject*, DWORD, CPoint) { return 0; }
+DROPEFFECT CView::OnDragOver(COleDataObject*, DWORD, CPoint) { return 0; }
+void CView::OnDragLeave() {}
+BOOL CView::OnDrop(COleDataObject*, DROPEFFECT, CPoint) { return FALSE; }
+DROPEFFECT CView::OnDropEx(COleDataObject*, DROPEFFECT, DROPEFFECT, CPoint) { return static_cast<DROPEFFECT>(-1); }
+
 void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
 void CView::OnUpdate(CView*, LPARAM, CObject*) { Invalidate(TRUE); }
 void CView::OnPrepareDC(CDC*, void*) {}

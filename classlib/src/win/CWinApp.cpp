@@ -24,23 +24,8 @@ HMODULE ModuleOfAddress(const void* p)
     return h;
 }
 
-CString ModuleBaseName(HMODULE h)
-{
-    char path[MAX_PATH + 1] = {0};
-    DWORD n = GetModuleFileNameA(h, path, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH)
-        return CString();
-    CString full(path, static_cast<int>(n));
-    int slash = full.ReverseFind('\\');
-    CString name = full.Mid(slash + 1);
-    int dot = name.ReverseFind('.');
-    if (dot > 0)
-        name = name.Left(dot);
-    return name;
-}
-
-// The module's full path with its extension replaced; empty when it cannot be read.
-CString ModulePathWithExtension(HMODULE h, LPCSTR ext)
+// The module's full path without its extension; empty when it cannot be read.
+CString ModulePathWithoutExtension(HMODULE h)
 {
     char path[MAX_PATH + 1] = {0};
     DWORD n = GetModuleFileNameA(h, path, MAX_PATH);
@@ -48,9 +33,22 @@ CString ModulePathWithExtension(HMODULE h, LPCSTR ext)
         return CString();
     CString full(path, static_cast<int>(n));
     int dot = full.ReverseFind('.');
-    if (dot > full.ReverseFind('\\'))
+    if (dot > full.ReverseFind('\\') + 1)
         full = full.Left(dot);
-    return full + ext;
+    return full;
+}
+
+CString ModuleBaseName(HMODULE h)
+{
+    CString full = ModulePathWithoutExtension(h);
+    return full.Mid(full.ReverseFind('\\') + 1);
+}
+
+// The module's full path with its extension replaced; empty when it cannot be read.
+CString ModulePathWithExtension(HMODULE h, LPCSTR ext)
+{
+    CString full = ModulePathWithoutExtension(h);
+    return full.IsEmpty() ? full : full + ext;
 }
 
 AFX_MESSAGEBOX_HOOK g_messageBoxHook = nullptr;

@@ -283,7 +283,9 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
     LRESULT r = pWnd->WindowProc(nMsg, wParam, lParam);
     t->lastMsg = saved;
     if (nMsg == WM_NCDESTROY && pWnd->m_hWnd == hWnd) {
-        // The window is gone: leave the map, tell the applications, let the object go.
+        // The window is gone: its drop target lets go, it leaves the map, the applications
+        // forget it, the object goes.
+        ClassLibRevokeDropTarget(hWnd);
         ForgetMainWindow(pWnd);
         pWnd->Detach();
         pWnd->PostNcDestroy();

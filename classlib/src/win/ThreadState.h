@@ -69,6 +69,9 @@ AFX_MODULE_STATE* ClassLibWindowModuleState(HWND hWnd);
 // WM_CLOSE. For a DLL being unloaded inside the loader lock.
 void ClassLibAbandonWindows(AFX_MODULE_STATE* pState);
 
+// The window is going: the drop target registered on it, if any, lets go (AfxWndProc).
+void ClassLibRevokeDropTarget(HWND hWnd);
+
 // The class library's own module handle.
 HINSTANCE ClassLibModule();
 
