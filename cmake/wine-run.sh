@@ -5,8 +5,11 @@
 : "${WINEPREFIX:=${TOV_BUILD_DIR:-$PWD}/wineprefix}"
 export WINEPREFIX WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-winemenubuilder.exe=d;mscoree=d;mshtml=d}
-# Set only for Wine: the shell itself may have no Japanese locale installed.
-run=(env LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 wine "$@")
+# Set only for Wine: the shell itself may have no Japanese locale installed. The prefix's
+# own compiled locale (scripts/prefix.sh), when there is one, lets files have Japanese names.
+locale=()
+[ -d "$WINEPREFIX/locale/ja_JP.UTF-8" ] && locale=(LOCPATH="$WINEPREFIX/locale")
+run=(env "${locale[@]}" LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 wine "$@")
 if [ -z "${TOV_WINE_DETACHED_OUTPUT:-}" ]; then
     exec "${run[@]}"
 fi

@@ -4,6 +4,9 @@
 # window frames itself (no window manager needed), for pictures taken under Xvfb.
 # Every prefix maps the Japanese font faces the parts ask for ("ＭＳ Ｐゴシック", "ＭＳ ゴシック")
 # to the IPA Gothic fonts of the system, so Japanese text shows in a Japanese font.
+# Beside the prefix, in DIR/locale, it compiles the Japanese UTF-8 locale of the system's
+# locale sources, which Wine needs (through LOCPATH, see cmake/wine-run.sh) to give files
+# Japanese names; code page 932 itself comes from LANG alone.
 # Usage: prefix.sh DIR [x11]   (does nothing when DIR is already a ready prefix)
 set -euo pipefail
 dir=$1
@@ -11,6 +14,12 @@ mode=${2:-null}
 mkdir -p "$dir"
 export WINEPREFIX=$(cd "$dir" && pwd) WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+if [ ! -d "$dir/locale/ja_JP.UTF-8" ]; then
+    mkdir -p "$dir/locale"
+    localedef -i ja_JP -f UTF-8 "$dir/locale/ja_JP.UTF-8" >/dev/null 2>&1 ||
+        echo "prefix: no Japanese locale could be made; Japanese file names will fail" >&2
+fi
+export LOCPATH=$WINEPREFIX/locale
 wine_ja() { env LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 "$@"; }
 # A .reg file in UTF-16, so the Japanese value names reach the registry unchanged.
 import_reg() {

@@ -11,6 +11,8 @@ command -v g++ >/dev/null || need+=(g++)
 command -v clang++ >/dev/null || need+=(clang)
 # ImageMagick: the image library's files are checked against its reading and writing.
 command -v compare >/dev/null || need+=(imagemagick)
+# The Japanese locale's sources, compiled beside each Wine prefix (scripts/prefix.sh).
+[ -f /usr/share/i18n/locales/ja_JP ] || need+=(locales)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-dev)
 # Japanese text in the prefixes, and the pictures of the controls (scripts/pictures.sh).
 [ -f /usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf ] || need+=(fonts-ipafont-gothic)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Set-up, build, then every test: the cross build's tests under Wine and the portable
 # code's tests natively under AddressSanitizer and UBSan, and a short fuzz run of the packet
-# readers.
+# and block readers.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
@@ -11,7 +11,7 @@ jobs=$(nproc)
 status=0
 echo "== native tests (sanitizers)"
 ctest --test-dir "$top/build/native" --output-on-failure -j "$jobs" || status=1
-echo "== fuzz target of the packet readers (bounded run)"
+echo "== fuzz targets of the packet and block readers (bounded run)"
 "$top/scripts/fuzz.sh" 50 || status=1
 echo "== Windows tests under Wine"
 export TOV_BUILD_DIR="$top/build/win"
