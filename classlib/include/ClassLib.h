@@ -27,5 +27,6 @@
 #include "CFrameWnd.h"
 #include "COleDataSource.h"
 #include "COleDropTarget.h"
+#include "CRectTracker.h"
 #include "AfxOle.h"
 #endif
