@@ -137,6 +137,18 @@ for m in C1Ev 4InitE8CPIMTimeii 9StartDateE8CPIMTime 7EndDateE8CPIMTime 9ShiftDa
          31UpdateBufferByAnniversaryFukuroElP8CWEXAObji 29UpdateLocationByToggleHolidayE8CPIMTimei; do
   expect "_ZN14CDateColorInfo$m"
 done
+# The one-month calendar, with its message map, run-time class and weekday names.
+for m in C1Ev D1Ev D0Ev 11m_DayOfWeekE 21classCOneMonthCalCtrlE 17GetThisMessageMapEv \
+         12InitCalendarElP8CWEXAObj 14ChangeCalendarEl 15SetCurrentMonthE8CPIMTime \
+         17SetStartDayOfWeekEi 12SetDateColorE12MemorialDatami 14UnSetDateColorE12MemorialDatai \
+         14CheckColorDateE8CPIMTime 13CreateFitFontER3CDCRK5CSizeP5CFont \
+         16DrawBaseCalenderEP6CPIMDC 14RedrawCalendarEP6CPIMDCi \
+         12GetPosOfRectE6CPointP5CRectP8CPIMTime 14InvertDayToDayE8CPIMTimeS0_ \
+         8OnCreateEP16tagCREATESTRUCTA 6OnSizeEjii 13OnLButtonDownEj6CPoint; do
+  expect "_ZN16COneMonthCalCtrl$m"
+done
+expect _ZTV16COneMonthCalCtrl
+expect _ZNK16COneMonthCalCtrl15GetRuntimeClassEv
 if [ $failed -ne 0 ]; then
   echo "0 passed, 1 failed"; exit 1
 fi

@@ -1,5 +1,6 @@
 // A database of the data-access stand-in with holidays, anniversaries and weekly holidays,
-// and the host's colour settings, for the day colouring tests.
+// and the host's colour settings (each test folder serves them its own way), for the tests
+// of the day colouring and the calendars.
 #pragma once
 
 #include "CPIMTime.h"
