@@ -50,8 +50,9 @@ for _ in $(seq 50); do [ -s "$fdfile" ] && break; sleep 0.1; done
 [ -s "$fdfile" ] || { echo "pictures: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=:$(head -n1 "$fdfile")
 "$top/scripts/prefix.sh" "$prefix" x11
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
-run() { (cd "$build/bin" && env LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 timeout 120 wine "$@"); }
+export WINEPREFIX=$prefix
+# As the tests run their programs: code page 932, the prefix's Japanese locale.
+run() { (cd "$build/bin" && timeout 120 bash "$top/cmake/wine-run.sh" "$@"); }
 
 mkdir -p "$out"
 wanted=" $* "

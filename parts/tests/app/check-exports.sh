@@ -149,6 +149,14 @@ for m in C1Ev D1Ev D0Ev 11m_DayOfWeekE 21classCOneMonthCalCtrlE 17GetThisMessage
 done
 expect _ZTV16COneMonthCalCtrl
 expect _ZNK16COneMonthCalCtrl15GetRuntimeClassEv
+# The balloon, embedded by value in other modules: constructor, destructor, virtual table.
+for m in C1Ev D1Ev 6CreateEP4CWndP5CFontm 9SetOffsetE6CPoint11BALLOONBASE \
+         9SetOffsetE6CPoint11BALLOONBASES0_S1_ 9SetOffsetE6CPoint11BALLOONBASES0_S1_S0_S1_ \
+         9SetOffsetE6CPoint11BALLOONBASES0_S1_S0_S1_S0_S1_ 11ShowBalloonE7CString6CPoints \
+         11MoveBalloonEi 16classCPIMBalloonE; do
+  expect "_ZN11CPIMBalloon$m"
+done
+expect _ZTV11CPIMBalloon
 if [ $failed -ne 0 ]; then
   echo "0 passed, 1 failed"; exit 1
 fi
