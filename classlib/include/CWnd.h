@@ -33,7 +33,10 @@
 #endif
 
 class CDC;
+class CFile;
 class CFont;
+class COleControlSite;
+struct AFX_EVENTSINKMAP;
 class CMenu;
 class CScrollBar;
 class CRgn;
@@ -273,10 +276,32 @@ public:
     afx_msg void OnSettingChange(UINT uFlags, LPCSTR lpszSection);
     afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
 
+    // ActiveX controls (COleControlSite.h). CreateControl: FALSE when the module does not
+    // host controls, the class cannot be made or the window cannot. pPersist must be NULL
+    // (no persistence data); bStorage and bstrLicKey are not used.
+    BOOL CreateControl(REFCLSID clsid, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                       UINT nID, CFile* pPersist = nullptr, BOOL bStorage = FALSE, BSTR bstrLicKey = nullptr);
+    // A property or method of the window's control by dispatch identifier: wFlags
+    // DISPATCH_METHOD, DISPATCH_PROPERTYGET or DISPATCH_PROPERTYPUT; the result as vtRet
+    // into pvRet (VT_EMPTY: none; VT_BSTR: a CString*; VT_BOOL: a BOOL*; VT_I4: a long*;
+    // VT_I2 short*, VT_UI1 BYTE*, VT_R4 float*, VT_R8 double*, VT_VARIANT VARIANT*,
+    // VT_DISPATCH LPDISPATCH*, VT_UNKNOWN LPUNKNOWN*); the arguments as pbParamInfo (VTS_)
+    // says. On any failure the result is zero or empty; the HRESULT is returned.
+    HRESULT InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet, const BYTE* pbParamInfo, ...);
+    HRESULT SetProperty(DISPID dwDispID, VARTYPE vtProp, ...);
+    HRESULT GetProperty(DISPID dwDispID, VARTYPE vtProp, void* pvProp) const;
+    LPUNKNOWN GetControlUnknown() const;
+    COleControlSite* GetControlSite() const { return m_pCtrlSite; }
+    // The events of child controls this window handles (DECLARE_EVENTSINK_MAP).
+    virtual const AFX_EVENTSINKMAP* GetEventSinkMap() const;
+
 protected:
+    static const AFX_EVENTSINKMAP* GetThisEventSinkMap();
     WNDPROC m_pfnSuper;   // the window's procedure before subclassing
+    COleControlSite* m_pCtrlSite;   // the control of a window made by CreateControl
     friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
     friend struct ClassLibWndAccess;
+    friend struct ClassLibControlSite;
 
     DECLARE_MESSAGE_MAP()
 };

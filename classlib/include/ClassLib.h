@@ -28,5 +28,6 @@
 #include "COleDataSource.h"
 #include "COleDropTarget.h"
 #include "CRectTracker.h"
+#include "COleControlSite.h"
 #include "AfxOle.h"
 #endif

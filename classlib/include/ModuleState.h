@@ -37,6 +37,7 @@ struct CLASSLIB_API AFX_MODULE_STATE {
     BOOL m_bDLL;                          // the state of a DLL with its own application object
     CDynLinkLibrary* m_pFirstLibrary;     // extension DLLs registered with this state
     volatile LONG m_nDllAppState;         // a DLL's own application: AFX_DLLAPP_...
+    BOOL m_bControlContainer;             // AfxEnableControlContainer was called
 };
 
 enum {

@@ -283,8 +283,9 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
     LRESULT r = pWnd->WindowProc(nMsg, wParam, lParam);
     t->lastMsg = saved;
     if (nMsg == WM_NCDESTROY && pWnd->m_hWnd == hWnd) {
-        // The window is gone: its drop target lets go, it leaves the map, the applications
-        // forget it, the object goes.
+        // The window is gone: its control and its drop target let go, it leaves the map, the
+        // applications forget it, the object goes.
+        ClassLibDestroyControl(pWnd);
         ClassLibRevokeDropTarget(hWnd);
         ForgetMainWindow(pWnd);
         pWnd->Detach();
@@ -300,10 +301,11 @@ IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
 END_MESSAGE_MAP()
 
-CWnd::CWnd() : m_hWnd(nullptr), m_pfnSuper(nullptr) {}
+CWnd::CWnd() : m_hWnd(nullptr), m_pfnSuper(nullptr), m_pCtrlSite(nullptr) {}
 
 CWnd::~CWnd()
 {
+    ClassLibDestroyControl(this);
     if (m_hWnd && FromHandlePermanent(m_hWnd) == this) {
         // Still owns a live window: destroy it; the window must not call into a dead object.
         HWND h = m_hWnd;

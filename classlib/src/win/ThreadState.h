@@ -72,6 +72,9 @@ void ClassLibAbandonWindows(AFX_MODULE_STATE* pState);
 // The window is going: the drop target registered on it, if any, lets go (AfxWndProc).
 void ClassLibRevokeDropTarget(HWND hWnd);
 
+// The window is going: the control CreateControl made for it lets go.
+void ClassLibDestroyControl(CWnd* pWnd);
+
 // The class library's own module handle.
 HINSTANCE ClassLibModule();
 
