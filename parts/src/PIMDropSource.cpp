@@ -2,13 +2,7 @@
 #include "PIMDropSource.h"
 
 #include "PartsGlobals.h"
-
-namespace {
-
-// The library's link cursor (its own resources).
-const UINT kLinkCursor = 894;
-
-}  // namespace
+#include "PartsResource.h"
 
 CPIMDropSource::CPIMDropSource() : m_lRef(1), m_Cursors() {}
 
@@ -45,10 +39,10 @@ void CPIMDropSource::SetLinkCursor()
     CDropCursor slots[4];
     slots[0].effect = DROPEFFECT_COPY;
     slots[0].cursor = static_cast<HCURSOR>(
-        ::LoadImageA(g_hPartsInstance, MAKEINTRESOURCEA(kLinkCursor), IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE));
+        ::LoadImageA(g_hPartsInstance, MAKEINTRESOURCEA(IDC_PARTS_LINK), IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE));
     slots[1].effect = DROPEFFECT_MOVE;
     slots[1].cursor = static_cast<HCURSOR>(
-        ::LoadImageA(g_hPartsInstance, MAKEINTRESOURCEA(kLinkCursor), IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE));
+        ::LoadImageA(g_hPartsInstance, MAKEINTRESOURCEA(IDC_PARTS_LINK), IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE));
     slots[2].effect = 9;
     slots[2].cursor = nullptr;
     slots[3].effect = 9;

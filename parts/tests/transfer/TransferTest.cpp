@@ -544,6 +544,9 @@ TEST(DropSource, ContinueAndFeedback)
     EXPECT_EQ(S_OK, source.GiveFeedback(DROPEFFECT_MOVE));
     EXPECT_EQ(DRAGDROP_S_USEDEFAULTCURSORS, source.GiveFeedback(DROPEFFECT_LINK));
     source.SetLinkCursor();   // the cursor of the previous slots goes, each slot its own copy
+    EXPECT_EQ(S_OK, source.GiveFeedback(DROPEFFECT_COPY)) << "the library's link cursor";
+    EXPECT_EQ(S_OK, source.GiveFeedback(DROPEFFECT_MOVE));
+    EXPECT_EQ(DRAGDROP_S_USEDEFAULTCURSORS, source.GiveFeedback(9)) << "slots without a cursor";
 
     IDropSource* asSource = nullptr;
     EXPECT_EQ(S_OK, source.QueryInterface(IID_IDropSource, reinterpret_cast<void**>(&asSource)));
