@@ -67,6 +67,8 @@ int main(int argc, char** argv)
     file[66] = 0xFF;
     file[67] = 0xD9;
     ok = Write(dir, "picture_file", 6, file) && ok;
-    std::printf("%s\n", ok ? "7 seeds written" : "writing the seeds failed");
+    const char name[] = "\x95\x5C.txt";   // a double-byte character whose trail byte is 0x5C
+    ok = Write(dir, "doc_name", 7, std::vector<unsigned char>(name, name + sizeof name - 1)) && ok;
+    std::printf("%s\n", ok ? "8 seeds written" : "writing the seeds failed");
     return ok ? 0 : 1;
 }

@@ -1,11 +1,12 @@
-// Fuzz target over the readers of outside blocks: the first byte chooses the reader, the
-// rest is the block. Whatever a reader accepts must stay inside the block and, where there
+// Fuzz target over the readers of outside blocks and the check of document names: the first
+// byte chooses the reader, the rest is the block. Whatever a reader accepts must stay inside the block and, where there
 // is a writer, write back to a block that reads again to the same content.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "DocTipName.h"
 #include "TransferBlocks.h"
 #include "UnipictureFile.h"
 
@@ -17,7 +18,7 @@ void Check(bool condition)
         std::abort();
 }
 
-enum Reader : uint8_t { Tip, Kind, Image, Files, Text, Dib, Picture, ReaderCount };
+enum Reader : uint8_t { Tip, Kind, Image, Files, Text, Dib, Picture, DocName, ReaderCount };
 
 void Fuzz(uint8_t which, const unsigned char* data, size_t size)
 {
@@ -92,6 +93,21 @@ void Fuzz(uint8_t which, const unsigned char* data, size_t size)
             char field[unipicture::kDateSize];
             unipicture::FormatDate(date, field);
             Check(std::memcmp(field, header.date, unipicture::kDateSize) == 0);
+        }
+        break;
+    }
+    case DocName: {
+        // A name that passes never names anything outside its folder.
+        const std::string name(reinterpret_cast<const char*>(data), size);
+        if (!doctip::IsSafeName(name))
+            return;
+        Check(name.find('/') == std::string::npos && name.find(':') == std::string::npos && name != "..");
+        for (size_t i = 0; i < name.size(); ++i) {
+            if (doctip::IsLeadByte(static_cast<unsigned char>(name[i]))) {
+                ++i;
+                continue;
+            }
+            Check(name[i] != '\\');
         }
         break;
     }
