@@ -15,6 +15,10 @@
 // True when b starts a two-byte character in code page 932.
 CLASSLIB_API bool IsSjisLeadByte(unsigned char b);
 
+#if defined(_WIN32)
+struct HINSTANCE__;   // the platform's module handle type (HINSTANCE)
+#endif
+
 class CLASSLIB_API CString {
 public:
     CString();
@@ -107,6 +111,14 @@ public:
 #  else
     BOOL LoadStringA(UINT nID);
     BOOL LoadString(UINT nID) { return LoadStringA(nID); }
+#  endif
+    // The text of one given module only, whatever the resource chain holds: what a worker
+    // thread uses, since it must not switch the resource handle it shares with its starter.
+#  ifdef LoadString
+    BOOL LoadString(HINSTANCE__* hInstance, UINT nID);
+#  else
+    BOOL LoadStringA(HINSTANCE__* hInstance, UINT nID);
+    BOOL LoadString(HINSTANCE__* hInstance, UINT nID) { return LoadStringA(hInstance, nID); }
 #  endif
 #endif
 

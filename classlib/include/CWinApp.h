@@ -22,15 +22,43 @@ class CWnd;
 class CDocTemplate;
 class CDocument;
 
+// The function a worker thread runs (AfxBeginThread); its result is the thread's exit code.
+typedef UINT (__cdecl* AFX_THREADPROC)(LPVOID pParam);
+
+// A thread of the library: the application's own (CWinApp) or a worker started with
+// AfxBeginThread. A worker runs in the module state that was current where it was started
+// (so AfxGetApp and AfxGetInstanceHandle answer as they did there) and has a thread state
+// of its own (temporary wrappers, the creation hook, the message being handled), which is
+// freed with its temporary wrappers and hook when the thread ends. The module state itself
+// is shared with the starting thread: a worker never switches the resource handle (that
+// would switch it for the starter too); it loads from an explicit module instead
+// (CString::LoadString(HINSTANCE, UINT)).
 class CLASSLIB_API CWinThread : public CCmdTarget {
     DECLARE_DYNAMIC(CWinThread)
 public:
     CWinThread();
-    ~CWinThread() override;
+    // A worker that will run pfnThreadProc(pParam) once CreateThread has started it.
+    CWinThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam);
+    ~CWinThread() override;   // closes the thread handle; the thread itself runs on
 
     CWnd* m_pMainWnd;
     CWnd* m_pActiveWnd;
     DWORD m_nThreadID;
+    HANDLE m_hThread;         // NULL until CreateThread succeeds (and for the application)
+    BOOL m_bAutoDelete;       // TRUE: the object deletes itself when its thread ends
+    AFX_THREADPROC m_pfnThreadProc;
+    LPVOID m_pThreadParams;
+
+    operator HANDLE() const { return m_hThread; }
+    // Starts the thread (dwCreateFlags CREATE_SUSPENDED keeps it waiting for ResumeThread)
+    // in the current module state; FALSE when the system refuses.
+    BOOL CreateThread(DWORD dwCreateFlags = 0, UINT nStackSize = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
+    DWORD ResumeThread();
+    DWORD SuspendThread();
+    int GetThreadPriority();
+    BOOL SetThreadPriority(int nPriority);
+    // Called when the thread ends: deletes the object when m_bAutoDelete is set.
+    virtual void Delete();
 
     virtual CWnd* GetMainWnd();
     virtual BOOL InitInstance();
@@ -45,6 +73,10 @@ public:
     virtual BOOL IsIdleMessage(MSG* pMsg);
 
     MSG m_msgCur;
+
+private:
+    AFX_MODULE_STATE* m_pStarterModuleState;   // the state the worker runs in
+    friend unsigned __stdcall ClassLibThreadEntry(void* pThread);
 };
 
 // The recent-file list: at most nSize paths, newest first, kept in the application's profile
@@ -163,7 +195,21 @@ private:
 CLASSLIB_API CWinApp* AfxGetApp();
 CLASSLIB_API CWnd* AfxGetMainWnd();
 CLASSLIB_API LPCSTR AfxGetAppName();
+// This thread's CWinThread: the worker's own object on a thread started by AfxBeginThread,
+// the application object on any other thread.
 CLASSLIB_API CWinThread* AfxGetThread();
+
+// Starts a worker thread that runs pfnThreadProc(pParam) in the current module state; the
+// thread object, or NULL when the thread could not be started (nothing is left behind then).
+// With m_bAutoDelete (the default) the object deletes itself when the thread ends, so a
+// caller that keeps the pointer past that point clears m_bAutoDelete first: start it with
+// CREATE_SUSPENDED, clear the flag, then ResumeThread (and delete the object itself).
+CLASSLIB_API CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam,
+                                        int nPriority = THREAD_PRIORITY_NORMAL, UINT nStackSize = 0,
+                                        DWORD dwCreateFlags = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
+// Ends the calling worker thread at once with nExitCode, after freeing its thread state
+// (and its object when bDelete and m_bAutoDelete are set). Only for threads of AfxBeginThread.
+CLASSLIB_API void AfxEndThread(UINT nExitCode, BOOL bDelete = TRUE);
 
 // Start-up of a host: binds the instance and command line to the application object.
 CLASSLIB_API BOOL AfxWinInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);

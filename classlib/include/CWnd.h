@@ -17,6 +17,19 @@
 // controls (WM_COMMAND, WM_NOTIFY, WM_DRAWITEM, WM_MEASUREITEM, WM_CTLCOLOR...,
 // scroll messages) are offered to the child's object first (OnChildNotify, which looks for
 // reflected entries such as ON_NOTIFY_REFLECT in the child's map).
+//
+// Where a window object may live: in any memory of the process that builds it, a view of a
+// named mapping included, because the handle map and the window procedure know the object
+// by its address alone. What keeps that sound:
+//  - build it in place, at the address where it is to live (placement new into the view);
+//    never copy an object there: the handle map and the window name the address it was
+//    built at, and a byte copy is no object at all;
+//  - its class must not delete it in PostNcDestroy (the memory is not the heap's);
+//  - run its destructor (after DestroyWindow, or let the destructor destroy the window)
+//    before the memory goes, so that no window is left calling into an unmapped view;
+//  - use it only in the process that built it: its virtual table, its message map and
+//    every pointer in it are that process's; another process's view of the same bytes is
+//    not a window object.
 #pragma once
 
 #include <windows.h>

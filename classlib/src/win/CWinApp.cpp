@@ -65,12 +65,18 @@ int DefaultMessageBox(HWND hWndOwner, LPCSTR lpszText, LPCSTR lpszCaption, UINT 
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 
-CWinThread::CWinThread() : m_pMainWnd(nullptr), m_pActiveWnd(nullptr), m_nThreadID(GetCurrentThreadId())
+CWinThread::CWinThread()
+    : m_pMainWnd(nullptr), m_pActiveWnd(nullptr), m_nThreadID(GetCurrentThreadId()), m_hThread(nullptr),
+      m_bAutoDelete(TRUE), m_pfnThreadProc(nullptr), m_pThreadParams(nullptr), m_pStarterModuleState(nullptr)
 {
     std::memset(&m_msgCur, 0, sizeof m_msgCur);
 }
 
-CWinThread::~CWinThread() {}
+CWinThread::~CWinThread()
+{
+    if (m_hThread)
+        ::CloseHandle(m_hThread);
+}
 
 CWnd* CWinThread::GetMainWnd() { return m_pActiveWnd ? m_pActiveWnd : m_pMainWnd; }
 BOOL CWinThread::InitInstance() { return FALSE; }
@@ -688,7 +694,11 @@ LPCSTR AfxGetAppName()
     return app ? app->m_pszAppName : AfxGetModuleState()->m_lpszCurrentAppName;
 }
 
-CWinThread* AfxGetThread() { return AfxGetApp(); }
+CWinThread* AfxGetThread()
+{
+    CWinThread* own = AfxThreadState()->pCurrentThread;
+    return own ? own : AfxGetApp();
+}
 
 BOOL AfxWinInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow)
 {

@@ -27,12 +27,27 @@ CRITICAL_SECTION& ClassLibProcessLock()
     return holder->cs;
 }
 
+namespace {
+thread_local ClassLibThreadState* t_threadState = nullptr;
+}  // namespace
+
 ClassLibThreadState* AfxThreadState()
 {
-    static thread_local ClassLibThreadState* state = nullptr;
-    if (!state)
-        state = new ClassLibThreadState;   // lives as long as the thread may use the library
-    return state;
+    if (!t_threadState)
+        t_threadState = new ClassLibThreadState;   // until the thread ends (ClassLibFreeThreadState)
+    return t_threadState;
+}
+
+void ClassLibFreeThreadState()
+{
+    if (!t_threadState)
+        return;
+    AfxDeleteTempMaps();
+    ClassLibThreadState* state = t_threadState;
+    if (state->hHookCbt)
+        ::UnhookWindowsHookEx(state->hHookCbt);
+    t_threadState = nullptr;
+    delete state;
 }
 
 namespace {
@@ -225,20 +240,42 @@ int AfxLoadString(UINT nID, char* lpszBuf, UINT nMaxBuf)
     return 0;
 }
 
-BOOL CString::LoadStringA(UINT nID)
+namespace {
+
+// A string-table text is at most 65535 characters: the buffer grows until the text fits.
+// load(buffer, size) gives the characters it wrote, 0 when the text is missing.
+template <class Load>
+BOOL LoadGrowing(CString& text, Load load)
 {
-    // A string-table text is at most 65535 characters; grow until it fits.
     for (int size = 256; size <= 0x20000; size *= 4) {
-        char* buf = GetBuffer(size);
-        int n = AfxLoadString(nID, buf, static_cast<UINT>(size));
+        char* buf = text.GetBuffer(size);
+        int n = load(buf, size);
+        if (n < 0)
+            n = 0;
         if (n < size - 1) {
-            ReleaseBuffer(n);
+            text.ReleaseBuffer(n);
             return n > 0;
         }
-        ReleaseBuffer(0);
+        text.ReleaseBuffer(0);
     }
-    Empty();
+    text.Empty();
     return FALSE;
+}
+
+}  // namespace
+
+BOOL CString::LoadStringA(UINT nID)
+{
+    return LoadGrowing(*this, [nID](char* buf, int size) { return AfxLoadString(nID, buf, static_cast<UINT>(size)); });
+}
+
+BOOL CString::LoadStringA(HINSTANCE hInstance, UINT nID)
+{
+    if (!hInstance) {
+        Empty();
+        return FALSE;
+    }
+    return LoadGrowing(*this, [hInstance, nID](char* buf, int size) { return ::LoadStringA(hInstance, nID, buf, size); });
 }
 
 BOOL AfxInitExtensionModule(AFX_EXTENSION_MODULE& state, HMODULE hModule)

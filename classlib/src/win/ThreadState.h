@@ -9,6 +9,7 @@
 #include <vector>
 
 struct AFX_MODULE_STATE;
+class CWinThread;
 class CWnd;
 class CDC;
 class CGdiObject;
@@ -41,9 +42,13 @@ struct ClassLibThreadState {
     std::unordered_map<HGDIOBJ, CGdiObject*> tempGdi;
     int nWaitCursor = 0;
     HCURSOR hcurWaitCursorRestore = nullptr;
+    CWinThread* pCurrentThread = nullptr;        // the worker's object (AfxBeginThread)
 };
 
 ClassLibThreadState* AfxThreadState();
+// Frees the calling thread's state: its temporary wrappers, its creation hook and the state
+// itself. For the end of a thread; a later use of the library on it starts a fresh state.
+void ClassLibFreeThreadState();
 
 // Permanent handle maps of the process.
 CWnd* ClassLibLookupPermanentWnd(HWND hWnd);
