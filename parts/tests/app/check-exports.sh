@@ -157,6 +157,31 @@ for m in C1Ev D1Ev 6CreateEP4CWndP5CFontm 9SetOffsetE6CPoint11BALLOONBASE \
   expect "_ZN11CPIMBalloon$m"
 done
 expect _ZTV11CPIMBalloon
+# The buttons, colour picker, static and tool bar: virtual tables, message maps and
+# run-time classes; the tool bar is held by value in the viewer's frame.
+for c in 9CAPButton 10CPIMButton 13CPIMCalButton 9CPIMColor 15CPIMColorDialog 10CPIMStatic \
+         13CPIMTabButton 11CPIMToolBar; do
+  expect "_ZTV$c"
+  [ "$c" = 15CPIMColorDialog ] || expect "_ZN${c}C1Ev"
+  expect "_ZN${c}D1Ev"
+  expect "_ZNK${c}15GetRuntimeClassEv"
+done
+expect _ZN15CPIMColorDialogC1EmmP4CWnd
+for c in 9CAPButton 10CPIMButton 13CPIMCalButton 9CPIMColor 10CPIMStatic 13CPIMTabButton 11CPIMToolBar; do
+  expect "_ZNK${c}13GetMessageMapEv"
+done
+for n in _ZN10CPIMButton11LoadBitmapsEjjjj _ZN10CPIMButton11LoadBitmapsEPKcS1_S1_S1_ \
+         _ZN10CPIMButton9SetBitmapEP9HBITMAP__ _ZNK10CPIMButton9GetBitmapEv \
+         _ZN13CPIMCalButton14SetCaptureModeEi _ZNK13CPIMCalButton14GetCaptureModeEv \
+         _ZN9CPIMColor6CreateEmRK7tagRECTP4CWndj _ZN9CPIMColor8SetColorEm _ZN9CPIMColor8GetColorEv \
+         _ZN9CPIMColor17PreSubclassWindowEv _ZN9CPIMColor13OnChildNotifyEjjlPl \
+         _ZN9CPIMColor8DrawItemEP17tagDRAWITEMSTRUCT _ZN9CPIMColor11MeasureItemEP20tagMEASUREITEMSTRUCT \
+         _ZN10CPIMStatic6CreateEPKcmRK7tagRECTP4CWndj _ZN10CPIMStatic17PreSubclassWindowEv \
+         _ZN10CPIMStatic9SetBitmapEP9HBITMAP__ _ZN13CPIMTabButton8SetStateEi _ZNK13CPIMTabButton8GetStateEv \
+         _ZN13CPIMTabButton8DrawItemEP17tagDRAWITEMSTRUCT _ZN11CPIMToolBar6SetWndEP4CWnd \
+         _ZN11CPIMToolBar16classCPIMToolBarE; do
+  expect "$n"
+done
 if [ $failed -ne 0 ]; then
   echo "0 passed, 1 failed"; exit 1
 fi

@@ -11,19 +11,13 @@
 
 namespace {
 
-COLORREF Sys(int index) { return GetSysColor(index) & 0xFFFFFF; }
-
 // The pixel of the library's bitmap id at (x, y).
-COLORREF BitmapPixel(UINT id, int x, int y)
+COLORREF LibraryBitmapPixel(UINT id, int x, int y)
 {
     HBITMAP b = LoadBitmapA(GetModuleHandleA("VEMOParts.dll"), MAKEINTRESOURCEA(id));
     if (!b)
         return CLR_INVALID;
-    HDC mem = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(mem, b);
-    COLORREF c = GetPixel(mem, x, y);
-    SelectObject(mem, old);
-    DeleteDC(mem);
+    COLORREF c = BitmapPixel(b, x, y);
     DeleteObject(b);
     return c;
 }
@@ -33,7 +27,7 @@ bool ShowsBitmap(const DibCanvas& canvas, int x, int y, UINT id)
 {
     for (int dy = 0; dy < 16; ++dy)
         for (int dx = 0; dx < 16; ++dx)
-            if (canvas.Pixel(x + dx, y + dy) != BitmapPixel(id, dx, dy))
+            if (canvas.Pixel(x + dx, y + dy) != LibraryBitmapPixel(id, dx, dy))
                 return false;
     return true;
 }
@@ -51,7 +45,7 @@ TEST(PIMDCTest, BorrowsTheHandleOfItsContext)
         dc.DrawFaceRect(CRect(0, 0, 8, 8));
     }
     EXPECT_EQ(&canvas.dc, CDC::FromHandle(h));
-    EXPECT_EQ(Sys(COLOR_BTNFACE), canvas.Pixel(3, 3));
+    EXPECT_EQ(SysColor(COLOR_BTNFACE), canvas.Pixel(3, 3));
     canvas.dc.FillSolidRect(0, 0, 8, 8, RGB(1, 2, 3));   // still a working context
     EXPECT_EQ(RGB(1, 2, 3), canvas.Pixel(7, 7));
     CPIMDC none(nullptr);
@@ -85,9 +79,9 @@ TEST(PIMDCTest, TitlePanelsOnABaseColour)
     DibCanvas canvas(40, 20);
     CPIMDC dc(&canvas.dc);
     dc.DrawTitleRect(CRect(0, 0, 40, 20), "", DT_LEFT, 1);
-    EXPECT_EQ(Sys(COLOR_BTNHIGHLIGHT), canvas.Pixel(0, 0));
-    EXPECT_EQ(Sys(COLOR_3DDKSHADOW), canvas.Pixel(39, 19));
-    EXPECT_EQ(Sys(COLOR_BTNFACE), canvas.Pixel(20, 10));
+    EXPECT_EQ(SysColor(COLOR_BTNHIGHLIGHT), canvas.Pixel(0, 0));
+    EXPECT_EQ(SysColor(COLOR_3DDKSHADOW), canvas.Pixel(39, 19));
+    EXPECT_EQ(SysColor(COLOR_BTNFACE), canvas.Pixel(20, 10));
 }
 
 // Header and title texts: drawn inside the inset, transparent; a header narrower than 10
@@ -114,7 +108,7 @@ TEST(PIMDCTest, HeaderTextAndItsWidthLimit)
             // Nothing beyond the inset: DT_NOCLIP is taken off.
             EXPECT_EQ(0, canvas.Count(CRect(c.width, 0, 70, 20), red)) << c.width;
             EXPECT_EQ(0, canvas.Count(CRect(0, 0, c.width, 2), red)) << c.width;
-            EXPECT_EQ(coloured ? RGB(0, 128, 0) : Sys(COLOR_BTNFACE), canvas.Pixel(c.width / 2, 3)) << c.width;
+            EXPECT_EQ(coloured ? RGB(0, 128, 0) : SysColor(COLOR_BTNFACE), canvas.Pixel(c.width / 2, 3)) << c.width;
         }
     }
     // A title's text stays inside its 3-by-1 inset, without a painted background.
@@ -136,18 +130,18 @@ TEST(PIMDCTest, FramesAndFills)
     CPIMDC dc(&canvas.dc);
     dc.SetBkColor(RGB(7, 7, 7));
     EXPECT_TRUE(dc.DrawLocalEdge(CRect(0, 0, 30, 30)));
-    EXPECT_EQ(Sys(COLOR_3DSHADOW), canvas.Pixel(0, 0));
-    EXPECT_EQ(Sys(COLOR_3DLIGHT), canvas.Pixel(29, 29));
-    EXPECT_EQ(Sys(COLOR_3DDKSHADOW), canvas.Pixel(1, 1));
-    EXPECT_EQ(Sys(COLOR_3DHILIGHT), canvas.Pixel(28, 28));
+    EXPECT_EQ(SysColor(COLOR_3DSHADOW), canvas.Pixel(0, 0));
+    EXPECT_EQ(SysColor(COLOR_3DLIGHT), canvas.Pixel(29, 29));
+    EXPECT_EQ(SysColor(COLOR_3DDKSHADOW), canvas.Pixel(1, 1));
+    EXPECT_EQ(SysColor(COLOR_3DHILIGHT), canvas.Pixel(28, 28));
     EXPECT_TRUE(dc.DrawStatusEdge(CRect(5, 5, 25, 25)));
-    EXPECT_EQ(Sys(COLOR_3DSHADOW), canvas.Pixel(5, 5));
-    EXPECT_EQ(Sys(COLOR_3DHILIGHT), canvas.Pixel(24, 24));
+    EXPECT_EQ(SysColor(COLOR_3DSHADOW), canvas.Pixel(5, 5));
+    EXPECT_EQ(SysColor(COLOR_3DHILIGHT), canvas.Pixel(24, 24));
     EXPECT_TRUE(dc.DrawFieldRect(CRect(10, 10, 20, 20)));
-    EXPECT_EQ(Sys(COLOR_WINDOW), canvas.Pixel(15, 15));
+    EXPECT_EQ(SysColor(COLOR_WINDOW), canvas.Pixel(15, 15));
     EXPECT_TRUE(dc.DrawControlRect(CRect(0, 0, 30, 30)));
-    EXPECT_EQ(Sys(COLOR_BTNFACE), canvas.Pixel(15, 15));
-    EXPECT_NE(Sys(COLOR_BTNFACE), canvas.Pixel(29, 29));   // the raised edge's dark side
+    EXPECT_EQ(SysColor(COLOR_BTNFACE), canvas.Pixel(15, 15));
+    EXPECT_NE(SysColor(COLOR_BTNFACE), canvas.Pixel(29, 29));   // the raised edge's dark side
     EXPECT_EQ(RGB(7, 7, 7), dc.GetBkColor());
     // The text rectangle: filled and framed in the background colour, button face
     // lower-right.
@@ -155,7 +149,7 @@ TEST(PIMDCTest, FramesAndFills)
     dc.DrawTextRect(CRect(0, 0, 30, 30), "", DT_LEFT);
     EXPECT_EQ(RGB(0, 0, 200), canvas.Pixel(0, 0));
     EXPECT_EQ(RGB(0, 0, 200), canvas.Pixel(15, 15));
-    EXPECT_EQ(Sys(COLOR_BTNFACE), canvas.Pixel(29, 29));
+    EXPECT_EQ(SysColor(COLOR_BTNFACE), canvas.Pixel(29, 29));
 }
 
 TEST(PIMDCTest, LinesWithTheirOwnPens)

@@ -64,6 +64,33 @@ private:
     DWORD* m_bits = nullptr;
 };
 
+// A system colour without its flag byte, as pixels read back show it.
+inline COLORREF SysColor(int index) { return GetSysColor(index) & 0xFFFFFF; }
+
+// The colour of a pixel of a bitmap that is selected into no context.
+inline COLORREF BitmapPixel(HBITMAP bitmap, int x, int y)
+{
+    HDC mem = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    COLORREF c = GetPixel(mem, x, y);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    return c;
+}
+
+// A whole-item drawing request of an owner-drawn control, into dc.
+inline DRAWITEMSTRUCT DrawRequest(UINT type, HWND control, HDC dc, const RECT& rect, UINT action, UINT state)
+{
+    DRAWITEMSTRUCT d = {};
+    d.CtlType = type;
+    d.hwndItem = control;
+    d.hDC = dc;
+    d.rcItem = rect;
+    d.itemAction = action;
+    d.itemState = state;
+    return d;
+}
+
 // Handles what is queued for the thread for about ms milliseconds.
 inline void PumpMessages(DWORD ms = 0)
 {
@@ -96,7 +123,8 @@ inline std::ostream& operator<<(std::ostream& os, const RecordedMessage& m)
 }
 
 // A top-level window that records the messages named in Watch (the registered messages of
-// the controls, for instance) and answers each with its answer.
+// the controls, for instance) and then handles them as any window of the library does
+// (reflection to the control included); a non-zero answer given to Watch is its result.
 class CRecordingWnd : public CWnd {
 public:
     void Watch(UINT message, const std::string& name, LRESULT answer = 0)
@@ -115,7 +143,8 @@ protected:
         for (const Watched& w : m_watched) {
             if (w.message == message) {
                 log.push_back({w.name, wParam, lParam});
-                return w.answer;
+                LRESULT r = CWnd::WindowProc(message, wParam, lParam);
+                return w.answer ? w.answer : r;
             }
         }
         return CWnd::WindowProc(message, wParam, lParam);
