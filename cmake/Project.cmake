@@ -8,6 +8,12 @@
 #   tov_wine_test(name SOURCES ... LIBS ... [RESOURCE_LOCK lock...])
 #                                        GoogleTest exe of the cross build only.
 #   tov_copy_runtime()                   puts the mingw C++ runtime DLLs beside the binaries.
+#   tov_stdcall_import_library(target def)
+#                                        for a DLL whose __stdcall entry points are exported
+#                                        without their "@n" (by plain name, or by ordinal
+#                                        only: NONAME), linked with --kill-at: its import
+#                                        library is made again by dlltool from the .def, so
+#                                        that callers' decorated symbols reach those exports.
 
 function(tov_portable_library name)
   cmake_parse_arguments(A "" "DIR" "LIBS" ${ARGN})
@@ -72,4 +78,12 @@ function(tov_add_subfolders dir)
       add_subdirectory(${s})
     endif()
   endforeach()
+endfunction()
+
+function(tov_stdcall_import_library target def)
+  target_link_options(${target} PRIVATE -Wl,--kill-at)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_DLLTOOL} --kill-at --input-def ${def} --dllname $<TARGET_FILE_NAME:${target}>
+            --output-lib $<TARGET_LINKER_FILE:${target}>
+    VERBATIM)
 endfunction()
