@@ -40,7 +40,9 @@
 // Added to what the suite's callers use (so that hosts and tests can build databases and
 // tips; CPIMTime::FixTickCount gives them a known "today"): CreateDB, DeleteDB, SetDBLocation, SetPasswd, GetAdviseCount, ClearTip (starts a
 // fresh, cleared current tip before a new one is built, so that nothing of the tip read
-// last is carried into it) and a setter for every field that has only a getter.
+// last is carried into it) and a setter for every field that has only a getter. For the
+// communication library's backup and restore: GetImage and SetImage, a database's items as
+// one block of bytes and back.
 #pragma once
 
 #include "CPIMTime.h"
@@ -58,6 +60,7 @@ enum {
     WEXA_ERR_NOTIP = 5,       // no such tip (in that container)
     WEXA_ERR_PARAM = 6,       // an argument out of range or missing
     WEXA_ERR_SEARCH = 7,      // a search expression that cannot be read
+    WEXA_ERR_FORMAT = 8,      // an image of a database that cannot be read
 };
 
 // Location kinds of GetDBLocation.
@@ -79,6 +82,14 @@ public:
     long SetDBLocation(long db, int kind, const char* folder);   // folder without final "\"
     long SetPasswd(long db, const PASSWD_INF* record);
     long GetAdviseCount(long db) const;       // BeginAdviseData calls so far, -1 for no db
+    // A database's items (tips, containers, per-database settings) as one block of bytes:
+    // *size gets the block's size, and the block is written when buffer is not NULL
+    // (WEXA_ERR_PARAM, nothing written, when bufferSize is too small). SetImage replaces
+    // the items with a block's, keeping the database's name, folders and password; every
+    // container is closed afterwards. A block that cannot be read changes nothing
+    // (WEXA_ERR_FORMAT).
+    long GetImage(long db, char* buffer, long bufferSize, long* size);
+    long SetImage(long db, const char* image, long size);
 
     long GetDBName(long db, CString* name);
     long GetDBLocation(long db, int kind, CString* folder);

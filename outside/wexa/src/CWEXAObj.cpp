@@ -763,3 +763,231 @@ int CWEXAObj::SetDisplayString(const char* text)
     m_impl->current.hasDisplayString = true;
     return 1;
 }
+
+// ---- images of a database's items (backup and restore by the communication library) ----
+
+namespace {
+
+const char kImageMagic[8] = {'W', 'E', 'X', 'A', 'I', 'M', 'G', '1'};
+
+class ImageWriter {
+public:
+    std::string out;
+    void U8(unsigned v) { out += static_cast<char>(v & 0xFF); }
+    void U32(unsigned long v)
+    {
+        for (int i = 0; i < 4; ++i)
+            U8(static_cast<unsigned>(v >> (8 * i)));
+    }
+    void I64(long long v)
+    {
+        for (int i = 0; i < 8; ++i)
+            U8(static_cast<unsigned>(static_cast<unsigned long long>(v) >> (8 * i)));
+    }
+    void Bytes(const char* p, size_t n)
+    {
+        U32(static_cast<unsigned long>(n));
+        out.append(p, n);
+    }
+    void Text(const CString& s) { Bytes(s.GetString(), static_cast<size_t>(s.GetLength())); }
+    void Time(const CPIMTime& t) { I64(t.GetTime()); }
+};
+
+// Every read is checked against the bytes that are left; after the first failure every
+// later read fails too and gives zeros.
+class ImageReader {
+public:
+    ImageReader(const char* p, size_t n) : m_p(reinterpret_cast<const unsigned char*>(p)), m_n(n) {}
+    bool ok = true;
+    size_t Left() const { return ok ? m_n - m_at : 0; }
+    unsigned U8() { return Need(1) ? m_p[m_at++] : 0; }
+    unsigned long U32()
+    {
+        if (!Need(4))
+            return 0;
+        unsigned long v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = v << 8 | m_p[m_at + i];
+        m_at += 4;
+        return v;
+    }
+    long long I64()
+    {
+        if (!Need(8))
+            return 0;
+        unsigned long long v = 0;
+        for (int i = 7; i >= 0; --i)
+            v = v << 8 | m_p[m_at + i];
+        m_at += 8;
+        return static_cast<long long>(v);
+    }
+    std::string Bytes()
+    {
+        unsigned long n = U32();
+        if (!Need(n))
+            return std::string();
+        std::string s(reinterpret_cast<const char*>(m_p + m_at), n);
+        m_at += n;
+        return s;
+    }
+    CString Text()
+    {
+        std::string s = Bytes();
+        return CString(s.data(), static_cast<int>(s.size()));
+    }
+    CPIMTime Time() { return CPIMTime(I64()); }
+    // A count of entries that each take at least minBytes: never more than the bytes left allow.
+    unsigned long Count(size_t minBytes)
+    {
+        unsigned long n = U32();
+        if (ok && n > Left() / minBytes)
+            ok = false;
+        return ok ? n : 0;
+    }
+
+private:
+    bool Need(size_t n)
+    {
+        if (ok && n > m_n - m_at)
+            ok = false;
+        return ok;
+    }
+    const unsigned char* m_p;
+    size_t m_n;
+    size_t m_at = 0;
+};
+
+void WriteImage(const Database& d, ImageWriter& w)
+{
+    w.out.append(kImageMagic, 8);
+    w.U32(static_cast<unsigned long>(d.nextId));
+    w.U32(static_cast<unsigned long>(d.nextKind));
+    w.U32(static_cast<unsigned long>(d.tips.size()));
+    for (const auto& kv : d.tips) {
+        const Tip& t = kv.second;
+        w.U32(static_cast<unsigned long>(t.id));
+        w.U32(t.flag);
+        for (const CString* s : {&t.name, &t.memo, &t.filename, &t.dayOfWeek, &t.displayString})
+            w.Text(*s);
+        w.U8(t.hasDisplayString);
+        w.Bytes(t.data.data(), t.data.size());
+        for (const CPIMTime* c : {&t.date, &t.start, &t.end, &t.entryDay, &t.limitDay, &t.checkDate, &t.displayStart,
+                                  &t.displayDate, &t.fileModified})
+            w.Time(*c);
+        for (int v : {t.check, t.priority, t.secret, t.holiday, t.displayPosition})
+            w.U32(static_cast<unsigned long>(v));
+        w.U32(static_cast<unsigned long>(t.parentPlan));
+    }
+    w.U32(static_cast<unsigned long>(d.fukuros.size()));
+    for (const auto& kv : d.fukuros) {
+        w.U32(static_cast<unsigned long>(kv.first));
+        w.Text(kv.second.name);
+        w.U32(static_cast<unsigned long>(kv.second.ids.size()));
+        for (long id : kv.second.ids)
+            w.U32(static_cast<unsigned long>(id));
+    }
+    w.U32(static_cast<unsigned long>(d.settings.size()));
+    for (const Setting& s : d.settings) {
+        w.Text(s.section);
+        w.Text(s.key);
+        w.U32(static_cast<unsigned long>(s.value));
+    }
+}
+
+// Reads an image into d's items; false (d untouched) when it is not a whole, sound image.
+bool ReadImage(const char* image, size_t size, Database& d)
+{
+    if (!image || size < 8 || std::memcmp(image, kImageMagic, 8) != 0)
+        return false;
+    ImageReader r(image + 8, size - 8);
+    Database fresh;
+    fresh.nextId = static_cast<long>(r.U32());
+    fresh.nextKind = static_cast<long>(r.U32());
+    const size_t kTipMin = 4 + 4 + 5 * 4 + 1 + 4 + 9 * 8 + 5 * 4 + 4;
+    for (unsigned long n = r.Count(kTipMin); r.ok && n > 0; --n) {
+        Tip t;
+        t.id = static_cast<long>(r.U32());
+        t.flag = static_cast<unsigned short>(r.U32());
+        for (CString* s : {&t.name, &t.memo, &t.filename, &t.dayOfWeek, &t.displayString})
+            *s = r.Text();
+        t.hasDisplayString = r.U8() != 0;
+        t.data = r.Bytes();
+        if (t.data.size() > 0xFFFF)
+            r.ok = false;   // a tip's data has a 16-bit length
+        for (CPIMTime* c : {&t.date, &t.start, &t.end, &t.entryDay, &t.limitDay, &t.checkDate, &t.displayStart,
+                            &t.displayDate, &t.fileModified})
+            *c = r.Time();
+        for (int* v : {&t.check, &t.priority, &t.secret, &t.holiday, &t.displayPosition})
+            *v = static_cast<int>(r.U32());
+        t.parentPlan = static_cast<long>(r.U32());
+        if (t.id <= 0 || !fresh.tips.emplace(t.id, t).second)
+            r.ok = false;   // identifiers are positive and unique
+    }
+    for (unsigned long n = r.Count(12); r.ok && n > 0; --n) {
+        long kind = static_cast<long>(r.U32());
+        Fukuro f;
+        f.name = r.Text();
+        for (unsigned long m = r.Count(4); r.ok && m > 0; --m) {
+            long id = static_cast<long>(r.U32());
+            if (!fresh.tips.count(id))
+                r.ok = false;   // a container lists only tips of the database
+            f.ids.push_back(id);
+        }
+        if (kind <= 0 || !fresh.fukuros.emplace(kind, f).second)
+            r.ok = false;
+    }
+    for (unsigned long n = r.Count(12); r.ok && n > 0; --n) {
+        Setting s;
+        s.section = r.Text();
+        s.key = r.Text();
+        s.value = static_cast<long>(r.U32());
+        fresh.settings.push_back(s);
+    }
+    if (!r.ok || r.Left() != 0)
+        return false;
+    // New identifiers and kinds never meet restored ones.
+    for (const auto& kv : fresh.tips)
+        fresh.nextId = std::max(fresh.nextId, kv.first + 1);
+    for (const auto& kv : fresh.fukuros) {
+        if (kv.first >= kFirstCreatedKind)
+            fresh.nextKind = std::max(fresh.nextKind, kv.first + 1);
+    }
+    fresh.nextId = std::max(fresh.nextId, 1L);
+    fresh.nextKind = std::max(fresh.nextKind, kFirstCreatedKind);
+    d.tips.swap(fresh.tips);
+    d.fukuros.swap(fresh.fukuros);
+    d.settings.swap(fresh.settings);
+    d.nextId = fresh.nextId;
+    d.nextKind = fresh.nextKind;
+    return true;
+}
+
+}  // namespace
+
+long CWEXAObj::GetImage(long db, char* buffer, long bufferSize, long* size)
+{
+    if (!size)
+        return WEXA_ERR_PARAM;
+    Database* d = m_impl->Db(db);
+    if (!d)
+        return WEXA_ERR_NODB;
+    ImageWriter w;
+    WriteImage(*d, w);
+    *size = static_cast<long>(w.out.size());
+    if (!buffer)
+        return WEXA_OK;
+    if (bufferSize < *size)
+        return WEXA_ERR_PARAM;
+    std::memcpy(buffer, w.out.data(), w.out.size());
+    return WEXA_OK;
+}
+
+long CWEXAObj::SetImage(long db, const char* image, long size)
+{
+    Database* d = m_impl->Db(db);
+    if (!d)
+        return WEXA_ERR_NODB;
+    if (size < 0 || !ReadImage(image, static_cast<size_t>(size), *d))
+        return WEXA_ERR_FORMAT;
+    return WEXA_OK;
+}
