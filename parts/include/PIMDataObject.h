@@ -21,6 +21,12 @@
 
 class CWnd;
 
+// The system's drag loop (DoDragDrop) as the parts' own drags run it. A test, which cannot
+// drive the real loop, may put a loop of its own in its place (it plays the targets); NULL
+// puts the system's back. The loop in use before.
+typedef HRESULT (*PimDragLoop)(IDataObject* data, IDropSource* source, DWORD allowed, DWORD* effect);
+PARTS_API PimDragLoop PimSetDragLoop(PimDragLoop loop);
+
 class PARTS_API CPIMDataObject : public IDataObject {
 public:
     CPIMDataObject();

@@ -412,12 +412,30 @@ HRESULT CPIMEnumFormatEtc::Clone(IEnumFORMATETC** out)
 
 // ---- a drag from the parts ----------------------------------------------------------------
 
+namespace {
+
+HRESULT SystemDragLoop(IDataObject* data, IDropSource* source, DWORD allowed, DWORD* effect)
+{
+    return ::DoDragDrop(data, source, allowed, effect);
+}
+
+PimDragLoop g_dragLoop = SystemDragLoop;
+
+}  // namespace
+
+PimDragLoop PimSetDragLoop(PimDragLoop loop)
+{
+    PimDragLoop previous = g_dragLoop;
+    g_dragLoop = loop ? loop : SystemDragLoop;
+    return previous;
+}
+
 DWORD PartsRunDrag(CPIMDataObject* data, IDropSource* source, DWORD allowed, HRESULT* result)
 {
     DWORD effect = DROPEFFECT_NONE;
     // The source holds the object through the whole drag (see the header).
     data->AddRef();
-    HRESULT hr = ::DoDragDrop(data, source, allowed, &effect);
+    HRESULT hr = g_dragLoop(data, source, allowed, &effect);
     data->Release();
     if (result)
         *result = hr;
