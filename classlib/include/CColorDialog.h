@@ -57,6 +57,7 @@ public:
     CString GetFileTitle() const;    // without folder and extension
 
     OPENFILENAMEA m_ofn;
+    BOOL IsOpenDialog() const { return m_bOpenFileDialog; }
 
 protected:
     BOOL m_bOpenFileDialog;
@@ -65,3 +66,10 @@ protected:
     char m_szFileName[MAX_PATH * 2];
     char m_szFileTitle[MAX_PATH];
 };
+
+// Every CFileDialog::DoModal goes through one hook, which tests replace to play the user:
+// it sees the prepared m_ofn (filter, flags, initial name), may write the chosen path into
+// m_ofn.lpstrFile (at most m_ofn.nMaxFile bytes) and the filter into m_ofn.nFilterIndex,
+// and answers IDOK or IDCANCEL. NULL shows the system's dialog. Returns the previous hook.
+typedef int (*AFX_FILEDIALOG_HOOK)(CFileDialog* pDialog);
+CLASSLIB_API AFX_FILEDIALOG_HOOK AfxSetFileDialogHook(AFX_FILEDIALOG_HOOK pfnHook);

@@ -121,6 +121,10 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFil
 
 CFileDialog::~CFileDialog() {}
 
+namespace {
+AFX_FILEDIALOG_HOOK g_fileDialogHook = nullptr;
+}  // namespace
+
 int CFileDialog::DoModal()
 {
     m_ofn.hwndOwner = OwnerWindow();
@@ -130,10 +134,19 @@ int CFileDialog::DoModal()
     m_ofn.lpstrFileTitle = m_szFileTitle;
     m_ofn.lpstrFilter = m_strFilter.IsEmpty() ? nullptr : m_strFilter.GetString();
     m_ofn.lpstrDefExt = m_strDefExt.IsEmpty() ? nullptr : m_strDefExt.GetString();
+    if (g_fileDialogHook)
+        return g_fileDialogHook(this);
     BOOL ok = m_bOpenFileDialog ? ::GetOpenFileNameA(&m_ofn) : ::GetSaveFileNameA(&m_ofn);
     if (m_hWnd)
         Detach();
     return ok ? IDOK : IDCANCEL;
+}
+
+AFX_FILEDIALOG_HOOK AfxSetFileDialogHook(AFX_FILEDIALOG_HOOK pfnHook)
+{
+    AFX_FILEDIALOG_HOOK prev = g_fileDialogHook;
+    g_fileDialogHook = pfnHook;
+    return prev;
 }
 
 CString CFileDialog::GetPathName() const { return CString(m_szFileName); }

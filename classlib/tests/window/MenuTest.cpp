@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <cstring>
 
 #include "ClassLib.h"
@@ -153,6 +155,28 @@ TEST(FileDialogTest, FilterNamesAndOutcome)
         }
     }
     AfxDeleteTempMaps();
+}
+
+// The hook plays the user: it sees the prepared dialog and picks a file and a filter.
+int PickUpfWithFilterThree(CFileDialog* dialog)
+{
+    if (dialog->IsOpenDialog() || dialog->m_ofn.lpstrFile != std::string("vemo2001"))
+        return IDCANCEL;
+    lstrcpynA(dialog->m_ofn.lpstrFile, "C:\\out\\a.upf", static_cast<int>(dialog->m_ofn.nMaxFile));
+    dialog->m_ofn.nFilterIndex = 3;
+    return IDOK;
+}
+
+TEST(FileDialogTest, HookAnswersInPlaceOfTheSystemsDialog)
+{
+    AFX_FILEDIALOG_HOOK old = AfxSetFileDialogHook(PickUpfWithFilterThree);
+    CFileDialog save(FALSE, nullptr, "vemo2001", OFN_HIDEREADONLY, "DIB Files|*.bmp|JPEG Files|*.jpg|UPF Files|*.upf||");
+    EXPECT_EQ(IDOK, save.DoModal());
+    EXPECT_STREQ("C:\\out\\a.upf", save.GetPathName());
+    EXPECT_EQ(3u, save.m_ofn.nFilterIndex);
+    CFileDialog open(TRUE);
+    EXPECT_EQ(IDCANCEL, open.DoModal());
+    AfxSetFileDialogHook(old);
 }
 
 }  // namespace
