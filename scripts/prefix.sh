@@ -6,7 +6,8 @@
 # to the IPA Gothic fonts of the system, so Japanese text shows in a Japanese font.
 # Beside the prefix, in DIR/locale, it compiles the Japanese UTF-8 locale of the system's
 # locale sources, which Wine needs (through LOCPATH, see cmake/wine-run.sh) to give files
-# Japanese names; code page 932 itself comes from LANG alone.
+# Japanese names; code page 932 itself comes from LANG alone. The viewer control of the
+# build beside the prefix (DIR/../bin/ruxctl.dll), once built, is registered in it.
 # Usage: prefix.sh DIR [x11]   (does nothing when DIR is already a ready prefix)
 set -euo pipefail
 dir=$1
@@ -43,6 +44,17 @@ if [ ! -f "$dir/.tov-fonts" ]; then
     import_reg $'[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"ＭＳ Ｐゴシック"="IPAPGothic"\r\n"ＭＳ ゴシック"="IPAGothic"\r\n'
     changed=1
     touch "$dir/.tov-fonts"
+fi
+# The viewer control (ruxctl.dll of the build beside the prefix) registered in the prefix
+# as any in-process server is, with regsvr32; again whenever the DLL is newer.
+control=$(cd "$dir/.." && pwd)/bin/ruxctl.dll
+if [ -f "$control" ] && { [ ! -f "$dir/.tov-ruxctl" ] || [ "$control" -nt "$dir/.tov-ruxctl" ]; }; then
+    if wine_ja wine regsvr32 /s "$(wine_ja winepath -w "$control")" >/dev/null 2>&1; then
+        touch "$dir/.tov-ruxctl"
+        changed=1
+    else
+        echo "prefix: the viewer control could not be registered" >&2
+    fi
 fi
 if [ $changed -eq 1 ]; then
     wineserver -w || true
