@@ -1,3 +1,7 @@
+// Tests that move the mouse, take the foreground or the focus share one cursor and one
+// desktop with every other test program of the prefix: their CMakeLists give them
+// RESOURCE_LOCK desktop_input, so that ctest runs them one at a time.
+//
 // Helpers for the tests of the parts' windows: a memory canvas whose pixels can be read at
 // computed coordinates, a message pump, a parent window that records the messages its
 // controls send, and a message-box stand-in that records each box and answers it.
