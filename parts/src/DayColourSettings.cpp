@@ -1,4 +1,4 @@
-// The colour settings of the day colouring, read through the application object: the
+// The settings of the day colouring and the calendars, read through the application object: the
 // library's own once InitPartsDLL made it, else a temporary one over the host's
 // application, so that the colour service works either way.
 #include "PartsDll.h"
@@ -31,4 +31,9 @@ DWORD DayColourWeekdaySetting(int weekday)
 DWORD DayColourHolidaySetting()
 {
     return ThroughApp([](CVEMOPartsApp& app) { return app.GetHolidayColor(); });
+}
+
+UINT StartDayOfWeekSetting()
+{
+    return ThroughApp([](CVEMOPartsApp& app) { return static_cast<DWORD>(app.GetStartDayOfWeek()); });
 }

@@ -19,6 +19,14 @@
 #define IDB_PARTS_UNCHECKED 829
 #define IDB_PARTS_CHECKED 831
 #define IDB_PARTS_ICONCOLUMN 833
+// The calendar's buttons, up and down (CPIMSingleCal), and its clear button disabled.
+#define IDB_PARTS_CAL_CLEAR 709
+#define IDB_PARTS_CAL_CLEAR_DOWN 711
+#define IDB_PARTS_CAL_NEXT 713
+#define IDB_PARTS_CAL_NEXT_DOWN 715
+#define IDB_PARTS_CAL_PREV 716
+#define IDB_PARTS_CAL_PREV_DOWN 717
+#define IDB_PARTS_CAL_CLEAR_OFF 835
 // The drop cursor of links.
 #define IDC_PARTS_LINK 894
 

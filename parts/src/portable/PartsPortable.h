@@ -12,6 +12,8 @@ class CWEXAObj;
 DWORD DayColourMonthSetting(int month);        // "MonthColor01" to "MonthColor12"
 DWORD DayColourWeekdaySetting(int weekday);    // "ColorDayOfWeek1" to "ColorDayOfWeek7"
 DWORD DayColourHolidaySetting();               // "HolidayColor"
+// "StartDayOfWeek" (1-7 when valid, 1 = Sunday); read by the calendars' Windows code only.
+UINT StartDayOfWeekSetting();
 
 // The database's weekly-holiday setting of a weekday 1-7 ("HolidayOfWeek<n>", section
 // "Main"): 1 a holiday, 2 not; by default Sunday only. 0 for another weekday. Without a

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the parts library's small pictures: the kind pictures (16 and 32 pixels), the check
-boxes and the icon-column picture of the lists, and the link cursor. Writes the .bmp and
+boxes and the icon-column picture of the lists, the link cursor and the calendar's buttons. Writes the .bmp and
 .cur files beside this script; run it again after changing a picture."""
 import os
 import struct
@@ -209,6 +209,32 @@ def link_cursor():       # an arrow with a small link box: the drop cursor for l
         f.write(struct.pack('<HHH', 0, 2, 1) + entry + body)
 
 
+def calendar_button(mark, pressed, enabled=True):   # the calendar's 12-pixel buttons
+    p = Picture(12, GREY)
+    light, shade = (WHITE, DARK) if not pressed else (DARK, WHITE)
+    p.line(0, 0, 11, 0, light)
+    p.line(0, 0, 0, 11, light)
+    p.line(1, 11, 11, 11, BLACK if not pressed else light)
+    p.line(11, 1, 11, 11, BLACK if not pressed else light)
+    p.line(1, 10, 10, 10, shade)
+    p.line(10, 1, 10, 10, shade)
+    d = 1 if pressed else 0
+    ink = BLACK if enabled else DARK
+    if mark == 'prev':                       # a triangle pointing left
+        for i in range(4):
+            p.line(3 + i + d, 5 - i + d, 3 + i + d, 5 + i + d, ink)
+    elif mark == 'next':                     # pointing right
+        for i in range(4):
+            p.line(8 - i + d, 5 - i + d, 8 - i + d, 5 + i + d, ink)
+    else:                                    # clear: a cross
+        if not enabled:
+            p.line(4, 4, 8, 8, WHITE)
+            p.line(8, 4, 4, 8, WHITE)
+        p.line(3 + d, 3 + d, 7 + d, 7 + d, ink)
+        p.line(7 + d, 3 + d, 3 + d, 7 + d, ink)
+    return p
+
+
 if __name__ == '__main__':
     kinds = {731: plan, 727: schedule, 729: actions, 721: address, 725: memo}
     large = {731: 705, 727: 703, 729: 704, 721: 701, 725: 702}
@@ -222,3 +248,7 @@ if __name__ == '__main__':
     check(True).save('831.bmp')
     pin().save('833.bmp')
     link_cursor()
+    for mark, up, down in (('prev', 716, 717), ('next', 713, 715), ('clear', 709, 711)):
+        calendar_button(mark, False).save('%d.bmp' % up)
+        calendar_button(mark, True).save('%d.bmp' % down)
+    calendar_button('clear', False, enabled=False).save('835.bmp')

@@ -182,6 +182,28 @@ for n in _ZN10CPIMButton11LoadBitmapsEjjjj _ZN10CPIMButton11LoadBitmapsEPKcS1_S1
          _ZN11CPIMToolBar16classCPIMToolBarE; do
   expect "$n"
 done
+# The self-painting calendar and the date combo with its edit.
+for m in C1Ev D1Ev 18classCPIMSingleCalE 17GetThisMessageMapEv 6CreateERK7tagRECTP4CWndjj \
+         14SetDisplayDateE8CPIMTime 14GetDisplayDateEv 11SetWindowIDEj 11GetWindowIDEv \
+         12GetPrevMonthE8CPIMTime 12GetNextMonthE8CPIMTime 13CheckCalMonthE8CPIMTime \
+         14UpdateCalendarEv 24PostMessageCalSelectDateEl 12CreateCalBtnEP13CPIMCalButton5CRectjj \
+         18CreateCalTitleFontER3CDCRK5CSizeP5CFont 12DrawCalTitleEP6CPIMDC 11PtInCalRectE6CPoint; do
+  expect "_ZN13CPIMSingleCal$m"
+done
+for m in C1Ev D1Ev 15classCPIMPopCalE 17GetThisMessageMapEv 6CreateEmRK7tagRECTP4CWndj \
+         17PreSubclassWindowEv 12InitCalendarElP8CWEXAObj 7SetDateEP8CPIMTime 7GetDateEv \
+         15CheckPopCalDateEv 13GetPopCalDateEv 16SetClearBtnStateEi 16GetClearBtnStateEv \
+         15GetDroppedStateEv 12ShowDropDownEi 17SetPopCalDateEditEjl 17EndPopCalDateEditEjl \
+         15OnCalSelectDateEjl; do
+  expect "_ZN10CPIMPopCal$m"
+done
+for m in C1Ev D1Ev 20classCPIMPopEditDateE 17GetThisMessageMapEv 14KillPopCalEditEv 14SetCalEditDateEv; do
+  expect "_ZN15CPIMPopEditDate$m"
+done
+for c in 13CPIMSingleCal 10CPIMPopCal 15CPIMPopEditDate; do
+  expect "_ZTV$c"
+  expect "_ZNK${c}15GetRuntimeClassEv"
+done
 if [ $failed -ne 0 ]; then
   echo "0 passed, 1 failed"; exit 1
 fi
