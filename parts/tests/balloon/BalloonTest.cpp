@@ -34,7 +34,7 @@ protected:
     {
         ASSERT_NE(-1, FirstInitPartsDLL());
         font = GetPartsApp()->GetAppFont(1);
-        ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300,
+        ASSERT_TRUE(owner.CreateEx(WS_EX_TOPMOST, nullptr, "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300,
                                    nullptr, nullptr));
         owner.SetForegroundWindow();
         ASSERT_TRUE(balloon.Create(&owner, font, RGB(255, 0, 0)));
@@ -65,6 +65,19 @@ protected:
         if (width)
             s.cx = width;
         return CSize(s.cx + 4, s.cy + 4);
+    }
+    // ShowBalloon with the owner in front: the test programs running beside this one share
+    // the desktop, and a window one of them shows may come to the front meanwhile; then the
+    // balloon rightly hides, and the call is made again.
+    void Show(const char* text, CPoint point, short width, CWnd* front = nullptr)
+    {
+        CWnd* want = front ? front : &owner;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            want->SetForegroundWindow();
+            balloon.ShowBalloon(text, point, width);
+            if (::GetForegroundWindow() == want->m_hWnd)
+                return;
+        }
     }
     CPoint ToScreen(CPoint client) const
     {
@@ -115,7 +128,7 @@ TEST_F(BalloonTest, PlacementOfEveryBaseAndNearTheScreenEdges)
         CPoint client = screen;
         owner.ScreenToClient(&client);
         balloon.SetOffset(offset, static_cast<BALLOONBASE>(c.base));
-        balloon.ShowBalloon("予定", client, width);
+        Show("予定", client, width);
         int x = screen.x + offset.x + (c.halvesX * size.cx) / 2;   // truncating, as the balloon's halves
         int y = screen.y + offset.y + (c.halvesY * size.cy) / 2;
         if (c.halvesX == -1)
@@ -159,7 +172,7 @@ TEST_F(BalloonTest, PlacementClearOfTheMouse)
                               left, BALLOONBASE_TOPLEFT);
         }
         SetCursorPos(at.x + c.cursorOffset.x, at.y + c.cursorOffset.y);
-        balloon.ShowBalloon("住所録", CPoint(100, 100), 0);
+        Show("住所録", CPoint(100, 100), 0);
         EXPECT_EQ(balloon.PlacementRect(c.expected), Place()) << c.count << " " << c.cursorOffset.y;
         EXPECT_EQ(size, Place().Size());
     }
@@ -175,7 +188,7 @@ TEST_F(BalloonTest, MouseOntoTheBalloon)
 {
     owner.SetCapture();
     balloon.SetOffset(CPoint(0, 0), BALLOONBASE_BOTTOMLEFT, CPoint(0, 30), BALLOONBASE_TOPLEFT);
-    balloon.ShowBalloon("メモ", CPoint(50, 50), 0);
+    Show("メモ", CPoint(50, 50), 0);
     CRect first = Place();
     ASSERT_EQ(balloon.PlacementRect(0), first);
     SetCursorPos(first.left + 3, first.top + 3);
@@ -193,16 +206,16 @@ TEST_F(BalloonTest, MouseOntoTheBalloon)
 TEST_F(BalloonTest, ShownByCaptureOrByTheTimer)
 {
     owner.SetCapture();
-    balloon.ShowBalloon("すぐ", CPoint(10, 40), 0);
+    Show("すぐ", CPoint(10, 40), 0);
     EXPECT_TRUE(balloon.IsWindowVisible());
-    balloon.ShowBalloon("", CPoint(10, 40), 0);
+    Show("", CPoint(10, 40), 0);
     EXPECT_FALSE(balloon.IsWindowVisible());
     ReleaseCapture();
     // The mouse over the owner, away from the balloon.
     CRect ownerRect;
     owner.GetWindowRect(&ownerRect);
     SetCursorPos(ownerRect.right - 20, ownerRect.bottom - 20);
-    balloon.ShowBalloon("後で", CPoint(10, 40), 0);
+    Show("後で", CPoint(10, 40), 0);
     EXPECT_FALSE(balloon.IsWindowVisible());
     PumpMessages(350);
     EXPECT_TRUE(balloon.IsWindowVisible());
@@ -211,7 +224,7 @@ TEST_F(BalloonTest, ShownByCaptureOrByTheTimer)
     EXPECT_FALSE(balloon.IsWindowVisible());
     // A text while the mouse is outside the owner waits.
     Park();
-    balloon.ShowBalloon("外", CPoint(10, 40), 0);
+    Show("外", CPoint(10, 40), 0);
     PumpMessages(250);
     EXPECT_FALSE(balloon.IsWindowVisible());
 }
@@ -219,15 +232,15 @@ TEST_F(BalloonTest, ShownByCaptureOrByTheTimer)
 TEST_F(BalloonTest, SameTextIsNotPaintedAgain)
 {
     owner.SetCapture();
-    balloon.ShowBalloon("予定表", CPoint(30, 60), 0);
+    Show("予定表", CPoint(30, 60), 0);
     PumpMessages(50);
     ASSERT_TRUE(balloon.IsWindowVisible());
     int painted = balloon.paints;
     EXPECT_GT(painted, 0);
-    balloon.ShowBalloon("予定表", CPoint(30, 60), 0);
+    Show("予定表", CPoint(30, 60), 0);
     PumpMessages(50);
     EXPECT_EQ(painted, balloon.paints);
-    balloon.ShowBalloon("予定表２", CPoint(30, 60), 0);
+    Show("予定表２", CPoint(30, 60), 0);
     PumpMessages(50);
     EXPECT_GT(balloon.paints, painted);
 }
@@ -236,7 +249,7 @@ TEST_F(BalloonTest, SameTextIsNotPaintedAgain)
 TEST_F(BalloonTest, Painting)
 {
     owner.SetCapture();
-    balloon.ShowBalloon("ﾂｰﾙ", CPoint(30, 60), 120);
+    Show("ﾂｰﾙ", CPoint(30, 60), 120);
     CRect r = Place();
     DibCanvas canvas(r.Width(), r.Height(), RGB(0, 0, 255));
     balloon.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc.m_hDC), PRF_CLIENT);
@@ -270,7 +283,7 @@ TEST_F(BalloonTest, FocusGoesBackToTheOwner)
 TEST_F(BalloonTest, AnotherApplicationsWindowInFrontHides)
 {
     owner.SetCapture();
-    balloon.ShowBalloon("前", CPoint(10, 40), 0);
+    Show("前", CPoint(10, 40), 0);
     ASSERT_TRUE(balloon.IsWindowVisible());
     CWnd other;
     ASSERT_TRUE(other.CreateEx(0, nullptr, "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 600, 100, 200, 100, nullptr, nullptr));
@@ -282,9 +295,8 @@ TEST_F(BalloonTest, AnotherApplicationsWindowInFrontHides)
     // A window owned by the owner's frame counts as the balloon's own.
     CWnd owned;
     ASSERT_TRUE(owned.CreateEx(0, nullptr, "owned", WS_POPUP | WS_VISIBLE, 600, 300, 100, 100, owner.m_hWnd, nullptr));
-    owned.SetForegroundWindow();
     owner.SetCapture();
-    balloon.ShowBalloon("前", CPoint(10, 40), 0);
+    Show("前", CPoint(10, 40), 0, &owned);
     EXPECT_TRUE(balloon.IsWindowVisible());
     owned.DestroyWindow();
     other.DestroyWindow();

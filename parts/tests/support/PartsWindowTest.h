@@ -137,7 +137,9 @@ public:
     }
     BOOL CreateTop(const char* title, int width = 400, int height = 300, DWORD style = WS_OVERLAPPEDWINDOW)
     {
-        return CreateEx(0, nullptr, title, style, 0, 0, width, height, nullptr, nullptr);
+        // Above the windows of the other test programs sharing the desktop, so that what
+        // lies under a point is the test's own.
+        return CreateEx(WS_EX_TOPMOST, nullptr, title, style, 0, 0, width, height, nullptr, nullptr);
     }
     std::vector<RecordedMessage> log;
 

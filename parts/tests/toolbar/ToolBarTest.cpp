@@ -125,7 +125,8 @@ TEST(ToolBarFrameTest, FrameOfAnotherModuleHoldsBarAndBalloon)
 {
     ASSERT_NE(-1, FirstInitPartsDLL());
     CTipFrame frame;
-    ASSERT_TRUE(frame.Create(nullptr, "viewer", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(50, 50, 450, 350)));
+    ASSERT_TRUE(frame.Create(nullptr, "viewer", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(50, 50, 450, 350), nullptr,
+                             nullptr, WS_EX_TOPMOST));
     frame.SetForegroundWindow();
     frame.RecalcLayout();
     EXPECT_TRUE(frame.m_wndToolBar.IsKindOf(RUNTIME_CLASS(CToolBar)));
@@ -138,9 +139,16 @@ TEST(ToolBarFrameTest, FrameOfAnotherModuleHoldsBarAndBalloon)
     frame.m_wndToolBar.ClientToScreen(&screen);
     SetCursorPos(screen.x, screen.y);
     PumpMessages(20);   // the move the system makes of the cursor's own
-    frame.heard.clear();
-    frame.m_wndToolBar.PostMessage(WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
-    PumpMessages(300);
+    // Another test program's window may come to the front meanwhile, and the balloon
+    // rightly stays hidden: the move is made again then.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        frame.heard.clear();
+        frame.SetForegroundWindow();
+        frame.m_wndToolBar.PostMessage(WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+        PumpMessages(300);
+        if (frame.m_wndBalloon.IsWindowVisible())
+            break;
+    }
     ASSERT_EQ((std::vector<UINT>{32787}), frame.heard);
     EXPECT_TRUE(frame.m_wndBalloon.IsWindowVisible());
     CString text;
