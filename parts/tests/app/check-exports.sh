@@ -1,21 +1,9 @@
 #!/usr/bin/env bash
 # The export table of VEMOParts.dll: every name a host or the viewer links by.
 set -uo pipefail
-dll=$1
-table=$(i686-w64-mingw32-objdump -p "$dll") || { echo "cannot read $dll"; exit 1; }
-names=$(printf '%s\n' "$table" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
-        sed -n 's/^\s*\[\s*[0-9]*\] //p')
-failed=0
-expect() {
-  if ! grep -qx -- "$1" <<<"$names"; then
-    echo "missing export: $1"; failed=1
-  fi
-}
-refuse() {
-  if grep -qx -- "$1" <<<"$names"; then
-    echo "unexpected export: $1"; failed=1
-  fi
-}
+top=$(cd "$(dirname "$0")/../../.." && pwd)
+source "$top/cmake/export-table.sh" "$1"
+source "$top/outside/wexa/records/record-exports.sh"
 # The one export by plain name, and no decorated twin of it.
 expect GetVersionInfo
 refuse 'GetVersionInfo@4'
@@ -39,16 +27,7 @@ expect _Z11GetPartsAppv
 expect _Z19GetMessageBoxStatusv
 expect _Z18GetMessageBoxStylev
 # The record operations shared with the communication start-up library.
-expect _ZN10PASSWD_INFaSERKS_
-expect _ZN7ACCOUNTaSERKS_
-expect _ZN8CChkItemaSERKS_
-expect _ZN10CTipIDListC1Ev
-expect _ZN10CTipIDListD1Ev
-expect _ZN10CTipIDListD0Ev
-for m in 7GetDays 13GetTotalHours 8GetHours 15GetTotalMinutes 10GetMinutes \
-         15GetTotalSeconds 10GetSeconds; do
-  expect "_ZNK12CPIMTimeSpan${m}Ev"
-done
+expect_record_exports
 # The date formatter and the typed-date readers.
 expect _Z13PIMTimeFormatPKcRK8CPIMTime
 expect _Z12IsDataStringR7CStringP8CPIMTime

@@ -1,5 +1,6 @@
-// The data-access library's record operations that the parts library compiles and exports
-// (the communication start-up library compiles the same bodies).
+// The data-access library's record operations that its header declares but that the
+// libraries using the header compile and export themselves (WexaApi.h): this one source is
+// linked into the parts library and into the communication start-up library.
 #include <cstring>
 
 #include "CPIMTime.h"
