@@ -16,8 +16,8 @@
 #define IDB_PARTS_ACTION32 704
 #define IDB_PARTS_PLAN32 705
 // The report list's check boxes and its default icon-column picture (mask RGB(0,128,128)).
-#define IDB_PARTS_UNCHECKED 829
-#define IDB_PARTS_CHECKED 831
+#define IDB_PARTS_CHECKED 829       // state image 0: drawn for a row whose check word is 1
+#define IDB_PARTS_UNCHECKED 831     // state image 1: any other check word
 #define IDB_PARTS_ICONCOLUMN 833
 // The calendar's buttons, up and down (CPIMSingleCal), and its clear button disabled.
 #define IDB_PARTS_CAL_CLEAR 709

@@ -244,8 +244,8 @@ if __name__ == '__main__':
         small.doubled().save('%d.bmp' % large[rid])
     document().save('718.bmp')
     folder().save('723.bmp')
-    check(False).save('829.bmp')
-    check(True).save('831.bmp')
+    check(True).save('829.bmp')     # the report list draws 829 for a ticked row
+    check(False).save('831.bmp')
     pin().save('833.bmp')
     link_cursor()
     for mark, up, down in (('prev', 716, 717), ('next', 713, 715), ('clear', 709, 711)):
