@@ -2,8 +2,10 @@
 # The main job: the engine on its default settings under Wine.
 #
 # Starts tov3.exe in the build's prefix, shows with tovprobe that its window exists and
-# answers, then lets two applications (tovclient) exchange a SYN and its reply through it;
-# when they have left, the engine ends by itself. Should anything fail, the process started
+# answers, then lets two applications (tovclient) exchange a SYN and its reply through it,
+# opens a path over the loopback line (tovpath), and lets a host of the communication
+# start-up library (jobraskhost) switch its line on and off through the engine with a
+# backup and a restore between; when they have left, the engine ends by itself. Should anything fail, the process started
 # here is ended by its own process id. Usage: main-job.sh BUILD_DIR (the cross build).
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -66,6 +68,32 @@ wait "$server" || status=$?
 rm -f "$idfile"
 if [ "$status" -ne 0 ]; then
     echo "main job: the applications failed (status $status)" >&2
+    exit 1
+fi
+
+# A host of the communication start-up library: its relay brings the line up through the
+# engine to a peer that another application (tovpath) listens on over the loopback line,
+# backs up and restores a database, and takes the line down; the listener sees the call
+# and the hang-up, then leaves.
+echo "main job: the relay of the communication start-up library over the loopback line"
+readyfile=main-job-listen.ready
+rm -f "$readyfile"
+"$run" ./tovpath.exe listen LOOP loop jobrask "$readyfile" &
+listener=$!
+for _ in $(seq 1 150); do
+    [ -e "$readyfile" ] && break
+    kill -0 "$listener" 2>/dev/null || break
+    sleep 0.2
+done
+if [ ! -e "$readyfile" ]; then
+    echo "main job: the listening application did not start" >&2
+    exit 1
+fi
+"$run" ./jobraskhost.exe jobrask || status=$?
+wait "$listener" || status=$?
+rm -f "$readyfile"
+if [ "$status" -ne 0 ]; then
+    echo "main job: the relay's line failed (status $status)" >&2
     exit 1
 fi
 
