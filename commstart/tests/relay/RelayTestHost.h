@@ -17,6 +17,7 @@
 #include "ClassLib.h"
 #include "InterPass.h"
 #include "ProxyPass.h"
+#include "ViewMessageDlg.h"
 #include "WarpRelay.h"
 #include "XelAccess.h"
 #include "dufrel.h"

@@ -143,3 +143,35 @@ TEST_F(Settings, TheProgressBoxWhileTheLineComesUp)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Settings, TheProgressBoxHoldsItsIconAndText)
+{
+    CViewMessageDlg box(&host);
+    ASSERT_TRUE(box.Create(&host));
+    EXPECT_TRUE(box.IsWindowVisible());
+    EXPECT_EQ(host.m_hWnd, ::GetWindow(box.m_hWnd, GW_OWNER));
+    char text[64] = {0};
+    ::GetWindowTextA(box.m_hWnd, text, sizeof text);
+    EXPECT_STREQ("Solvandra", text);
+    HWND icon = nullptr, label = nullptr;
+    for (HWND c = ::GetWindow(box.m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        if ((::GetWindowLongA(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+            icon = c;
+        else
+            label = c;
+    }
+    ASSERT_NE(nullptr, icon);
+    ASSERT_NE(nullptr, label);
+    EXPECT_NE(0, ::SendMessageA(icon, STM_GETICON, 0, 0)) << "icon 100 of the library";
+    ::GetWindowTextA(label, text, sizeof text);
+    EXPECT_STREQ("通信路の初期化中", text);
+    RECT ri, rl;
+    ::GetWindowRect(icon, &ri);
+    ::GetWindowRect(label, &rl);
+    EXPECT_LT(ri.right, rl.left) << "the icon left of the text";
+    box.DestroyWindow();
+}
+
+}  // namespace
