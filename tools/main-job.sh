@@ -24,7 +24,13 @@ fi
 echo "main job: starting tov3.exe (default settings, prefix $WINEPREFIX)"
 "$run" ./tov3.exe &
 engine=$!
+listener=
 stop_engine() {
+    # The listening application of the last step, should the job end before it did.
+    if [ -n "$listener" ] && kill -0 "$listener" 2>/dev/null; then
+        kill "$listener" 2>/dev/null || true
+        wait "$listener" 2>/dev/null || true
+    fi
     if kill -0 "$engine" 2>/dev/null; then
         echo "main job: ending the engine process $engine"
         kill "$engine" 2>/dev/null || true
@@ -59,23 +65,9 @@ if [ ! -s "$idfile" ]; then
 fi
 id=$(tr -d '\r\n' < "$idfile")
 echo "main job: server Sched has the identifier D_$id"
-"$run" ./tovclient.exe call "$id" "hello from the second application" || status=$?
-if [ "$status" -eq 0 ]; then
-    echo "main job: a path over the loopback line, and a SYN and an ASY across it"
-    "$run" ./tovpath.exe loop "$id" || status=$?
-fi
-wait "$server" || status=$?
-rm -f "$idfile"
-if [ "$status" -ne 0 ]; then
-    echo "main job: the applications failed (status $status)" >&2
-    exit 1
-fi
-
-# A host of the communication start-up library: its relay brings the line up through the
-# engine to a peer that another application (tovpath) listens on over the loopback line,
-# backs up and restores a database, and takes the line down; the listener sees the call
-# and the hang-up, then leaves.
-echo "main job: the relay of the communication start-up library over the loopback line"
+# An application that listens on a peer of the loopback line until the relay of the
+# communication start-up library (last step) has called it and hung up; started now, so
+# that the engine always has an application until then.
 readyfile=main-job-listen.ready
 rm -f "$readyfile"
 "$run" ./tovpath.exe listen LOOP loop jobrask "$readyfile" &
@@ -89,6 +81,22 @@ if [ ! -e "$readyfile" ]; then
     echo "main job: the listening application did not start" >&2
     exit 1
 fi
+"$run" ./tovclient.exe call "$id" "hello from the second application" || status=$?
+if [ "$status" -eq 0 ]; then
+    echo "main job: a path over the loopback line, and a SYN and an ASY across it"
+    "$run" ./tovpath.exe loop "$id" || status=$?
+fi
+wait "$server" || status=$?
+rm -f "$idfile"
+if [ "$status" -ne 0 ]; then
+    echo "main job: the applications failed (status $status)" >&2
+    exit 1
+fi
+
+# The host of the communication start-up library: its relay brings the line up through the
+# engine to the listener's peer, backs up and restores a database, and takes the line down;
+# the listener sees the call and the hang-up, then leaves.
+echo "main job: the relay of the communication start-up library over the loopback line"
 "$run" ./jobraskhost.exe jobrask || status=$?
 wait "$listener" || status=$?
 rm -f "$readyfile"
