@@ -68,6 +68,17 @@ TEST_F(Transfer, OutcomesInTheStateWordAndTheBoxes)
         YorloScriptResult(c.restore ? 7 : 6, 0);
     }
     relay->m_dwState1 = 0;
+    // A double-byte path of 255 bytes goes to the library whole.
+    std::string path = "C:\\";
+    while (path.size() + 2 <= 255)
+        path += "端";
+    path.resize(255, 'x');
+    YorloScriptResult(7, YORLO_CANCELLED);
+    BoxRecorder::Get().Clear();
+    EXPECT_TRUE(relay->DataRestore(0, path.c_str(), nullptr));
+    EXPECT_EQ(path, relay->GetCInterPass()->m_szRestorePath);
+    EXPECT_EQ(0, relay->GetCInterPass()->m_RestoreTime.GetTime());
+    EXPECT_EQ(std::vector<UINT>{266}, Boxes());
 }
 
 TEST_F(Transfer, ARestoreBringsTheBackupBack)
