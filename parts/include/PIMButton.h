@@ -44,6 +44,8 @@ public:
     // The caller's picture (it stays the caller's): a copy in the system colours is the
     // button's normal picture and image. The previous caller's picture.
     HBITMAP SetBitmap(HBITMAP hBitmap);
+    // The getters come in both forms, so that callers declared either way link.
+    HBITMAP GetBitmap();
     HBITMAP GetBitmap() const;
 
 protected:
@@ -68,6 +70,7 @@ public:
     // Non-zero: after a left release the parent takes the focus and the mouse capture.
     // The previous mode.
     int SetCaptureMode(int nMode);
+    int GetCaptureMode();
     int GetCaptureMode() const;
 
 protected:
@@ -86,6 +89,7 @@ public:
     // The tab's state (non-zero: the raised, chosen tab); a change is shown through
     // BM_SETSTATE, first with the opposite, then with the new state.
     void SetState(int nState);
+    int GetState();
     int GetState() const;
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
 

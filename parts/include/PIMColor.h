@@ -25,8 +25,9 @@ public:
     virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     // Selects the first item of that colour; a colour that no item has goes to the last item.
     void SetColor(COLORREF color);
-    // The colour of the selected item.
+    // The colour of the selected item (both forms, so that callers declared either way link).
     COLORREF GetColor();
+    COLORREF GetColor() const;
 
     void PreSubclassWindow() override;
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;

@@ -111,6 +111,11 @@ HBITMAP CPIMButton::SetBitmap(HBITMAP hBitmap)
     return previous;
 }
 
+HBITMAP CPIMButton::GetBitmap()
+{
+    return m_hCallerBitmap;
+}
+
 HBITMAP CPIMButton::GetBitmap() const
 {
     return m_hCallerBitmap;
@@ -156,6 +161,11 @@ int CPIMCalButton::SetCaptureMode(int nMode)
     return previous;
 }
 
+int CPIMCalButton::GetCaptureMode()
+{
+    return m_nCaptureMode;
+}
+
 int CPIMCalButton::GetCaptureMode() const
 {
     return m_nCaptureMode;
@@ -196,6 +206,11 @@ void CPIMTabButton::SetState(int nState)
         SendMessage(BM_SETSTATE, !nState);
         SendMessage(BM_SETSTATE, static_cast<WPARAM>(nState));
     }
+}
+
+int CPIMTabButton::GetState()
+{
+    return m_nTabState;
 }
 
 int CPIMTabButton::GetState() const

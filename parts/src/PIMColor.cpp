@@ -85,6 +85,11 @@ COLORREF CPIMColor::GetColor()
     return static_cast<COLORREF>(GetItemData(GetCurSel()));
 }
 
+COLORREF CPIMColor::GetColor() const
+{
+    return const_cast<CPIMColor*>(this)->GetColor();
+}
+
 BOOL CPIMColor::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     return CComboBox::OnChildNotify(message, wParam, lParam, pResult);

@@ -74,8 +74,9 @@ int CPIMCommon::PimMessageBox(CString& text, UINT type, const char* a1, const ch
 {
     CString shown;
     if (a1) {
-        const char* inserts[2] = {a1, a2};
-        AfxFormatStrings(shown, text, inserts, a2 ? 2 : 1);
+        // Without a second insert "%2" stays as it stands.
+        const char* inserts[2] = {a1, a2 ? a2 : "%2"};
+        AfxFormatStrings(shown, text, inserts, 2);
     } else {
         shown = text;
     }
@@ -143,7 +144,7 @@ void CPIMCommon::ErrorMessageBoxDec(UINT id, UINT type, long value)
         std::snprintf(number, sizeof number, "%ld", value);
         text = text.Left(at) + number + text.Mid(at + 2);
     }
-    PimMessageBox(text, ErrorStyle(type), nullptr, nullptr);
+    PimMessageBox(text, ErrorStyle(type), "", "");
 }
 
 void CPIMCommon::WexaErrMsgDisp(int code, int id, int value)

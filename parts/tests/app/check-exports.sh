@@ -150,13 +150,15 @@ for c in 9CAPButton 10CPIMButton 13CPIMCalButton 9CPIMColor 10CPIMStatic 13CPIMT
   expect "_ZNK${c}13GetMessageMapEv"
 done
 for n in _ZN10CPIMButton11LoadBitmapsEjjjj _ZN10CPIMButton11LoadBitmapsEPKcS1_S1_S1_ \
-         _ZN10CPIMButton9SetBitmapEP9HBITMAP__ _ZNK10CPIMButton9GetBitmapEv \
+         _ZN10CPIMButton9SetBitmapEP9HBITMAP__ _ZNK10CPIMButton9GetBitmapEv _ZN10CPIMButton9GetBitmapEv \
          _ZN13CPIMCalButton14SetCaptureModeEi _ZNK13CPIMCalButton14GetCaptureModeEv \
-         _ZN9CPIMColor6CreateEmRK7tagRECTP4CWndj _ZN9CPIMColor8SetColorEm _ZN9CPIMColor8GetColorEv \
+         _ZN13CPIMCalButton14GetCaptureModeEv _ZN9CPIMColor6CreateEmRK7tagRECTP4CWndj \
+         _ZN9CPIMColor8SetColorEm _ZN9CPIMColor8GetColorEv _ZNK9CPIMColor8GetColorEv \
          _ZN9CPIMColor17PreSubclassWindowEv _ZN9CPIMColor13OnChildNotifyEjjlPl \
          _ZN9CPIMColor8DrawItemEP17tagDRAWITEMSTRUCT _ZN9CPIMColor11MeasureItemEP20tagMEASUREITEMSTRUCT \
          _ZN10CPIMStatic6CreateEPKcmRK7tagRECTP4CWndj _ZN10CPIMStatic17PreSubclassWindowEv \
          _ZN10CPIMStatic9SetBitmapEP9HBITMAP__ _ZN13CPIMTabButton8SetStateEi _ZNK13CPIMTabButton8GetStateEv \
+         _ZN13CPIMTabButton8GetStateEv \
          _ZN13CPIMTabButton8DrawItemEP17tagDRAWITEMSTRUCT _ZN11CPIMToolBar6SetWndEP4CWnd \
          _ZN11CPIMToolBar16classCPIMToolBarE; do
   expect "$n"

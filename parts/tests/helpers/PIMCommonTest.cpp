@@ -86,8 +86,8 @@ TEST_F(PIMCommonTest, BoxesCarryTheCaptionTheirStyleAndTheText)
          MB_DEFBUTTON2 | 0x31, LibraryText(771)},
         {"two inserts", IDNO, [&] { return common.TmpWarnMessageBox("「%1」を%2へ", MB_YESNO, "予定", "箱"); }, 0x34,
          "「予定」を箱へ"},
-        // The class library's formatting drops a place holder it has no insert for.
-        {"one insert", IDOK, [&] { return common.TmpInfoMessageBox("%1 と %2", "予定"); }, 0x40, "予定 と "},
+        // Only the place holders that have an insert are replaced.
+        {"one insert", IDOK, [&] { return common.TmpInfoMessageBox("%1 と %2", "予定"); }, 0x40, "予定 と %2"},
         {"no inserts", IDOK, [&] { return common.TmpErrorMessageBox("%1 100%", MB_OK); }, 0x10, "%1 100%"},
     };
     for (const Case& c : cases) {
