@@ -43,7 +43,8 @@ struct PIMImageRecord {
 
 // What a drop brings (or a drag offers). Pointers and handles are valid only during the
 // receiver's call, except fileDrop at a drop, which the receiver owns once it has set
-// `taken` (it frees it with DragFinish); an untaken one is freed by the drop target.
+// `taken` (it frees it with DragFinish); an untaken one is freed by the drop target, unless
+// the receiver freed it already and set fileDrop to NULL.
 struct PARTS_API CPIMDropData {
     CPIMDropData()
         : format(0), fileDrop(nullptr), sourceDb(0), tipCount(0), tipIds(nullptr), bitmap(nullptr), keyState(0),

@@ -76,10 +76,11 @@ public:
     // atDrop: the file list is handed over as a block of its own, which the receiver owns
     // once it takes the drop.
     bool Read(IDataObject* data, const Entry& e, CPIMDropData& record, bool atDrop);
-    // The file list of a drop that nobody took.
-    void FreeUntakenDrop()
+    // The file list of a drop that nobody took, unless the receiver let go of it itself
+    // (and said so by clearing the record's handle).
+    void FreeUntakenDrop(HGLOBAL stillHeld)
     {
-        if (m_ownedDrop)
+        if (m_ownedDrop && m_ownedDrop == stillHeld)
             ::GlobalFree(m_ownedDrop);
         m_ownedDrop = nullptr;
     }
@@ -373,8 +374,8 @@ HRESULT CPIMDropTarget::Drop(IDataObject* data, DWORD keyState, POINTL point, DW
     if (m_pNotify)
         m_pNotify->OnDropOperation(record);
     if (!record.taken) {
-        reading.FreeUntakenDrop();
-        fileList.FreeUntakenDrop();
+        reading.FreeUntakenDrop(record.fileDrop);
+        fileList.FreeUntakenDrop(record.fileDrop);
         *effect = DROPEFFECT_NONE;
         return DRAGDROP_S_CANCEL;
     }

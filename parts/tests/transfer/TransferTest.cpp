@@ -137,6 +137,7 @@ public:
     DWORD enterAnswer = 0xFFFFFFFF;
     DWORD overAnswer = 0xFFFFFFFF;
     bool take = true;
+    bool freeFiles = false;   // lets go of the file list itself, taking nothing
     DWORD wantEffect = 0xFFFFFFFF;
     int enters = 0, overs = 0, leaves = 0, drops = 0;
     CPIMDropData last;
@@ -163,6 +164,10 @@ public:
         Keep(data);
         if (take)
             data.taken = TRUE;
+        if (freeFiles && data.fileDrop) {
+            DragFinish(static_cast<HDROP>(data.fileDrop));
+            data.fileDrop = nullptr;
+        }
         data.effect = wantEffect;
     }
 
@@ -663,6 +668,11 @@ TEST(DropTarget, AFileDropIsALinkAndBelongsToTheReceiver)
     ASSERT_NE(0u, GlobalSize(receiver.last.fileDrop)) << "the receiver owns a block of its own";
     DragFinish(static_cast<HDROP>(receiver.last.fileDrop));
     EXPECT_EQ(1u, data.refs) << "the target kept no reference";
+    // A receiver that lets go of the list itself and takes nothing: the target leaves it.
+    receiver.take = false;
+    receiver.freeFiles = true;
+    EXPECT_EQ(DRAGDROP_S_CANCEL, target.Drop(&data, 0, At(0, 0), &effect));
+    EXPECT_EQ(DROPEFFECT_NONE, effect);
 }
 
 TEST(DropTarget, ViewsAndMappingsGoAfterTheCall)
