@@ -5,8 +5,10 @@
 # answers, then lets two applications (tovclient) exchange a SYN and its reply through it,
 # opens a path over the loopback line (tovpath), and lets a host of the communication
 # start-up library (jobraskhost) switch its line on and off through the engine with a
-# backup and a restore between; when they have left, the engine ends by itself. Should anything fail, the process started
-# here is ended by its own process id. Usage: main-job.sh BUILD_DIR (the cross build).
+# backup and a restore between; when they have left, the engine ends by itself. Then a host of
+# the image viewer module (viewhost) shows one picture in a viewer window and closes it.
+# Should anything fail, the process started here is ended by its own process id.
+# Usage: main-job.sh BUILD_DIR (the cross build).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -122,4 +124,17 @@ else
 fi
 trap - EXIT
 "$run" ./tovprobe.exe gone 10
+
+# The image viewer: viewhost loads viewer.dll, opens one picture in a viewer window (the
+# viewer control hands the window its path), drives it from its own loop and closes it.
+picture=main-job-picture.jpg
+convert -size 320x200 gradient:'#2050e0-#f0c020' "$bin/$picture"
+echo "main job: the image viewer on a 320 x 200 picture"
+status=0
+"$run" ./viewhost.exe --close-after 1000 "$picture" || status=$?
+rm -f "$bin/$picture"
+if [ "$status" -ne 0 ]; then
+    echo "main job: no viewer window came up (viewhost $status)" >&2
+    exit 1
+fi
 echo "main job: done"

@@ -24,15 +24,6 @@
 
 namespace {
 
-struct Module {
-    HMODULE dll = nullptr;
-    ViewerInitFn init = nullptr;
-    ViewerOpenFn open = nullptr;
-    ViewerCloseFn close = nullptr;
-    ViewerFmFn fm = nullptr;
-    ViewerIdleFn idle = nullptr;
-};
-
 typedef void(__stdcall* SetNextPathFn)(const char*);
 
 // A CP932 text as UTF-8, for the console.
@@ -86,19 +77,11 @@ public:
             return FALSE;
         }
         InitPartsDLL();
-        m_module.dll = LoadLibraryA("viewer.dll");
         HMODULE control = LoadLibraryA("ruxctl.dll");
         auto setNextPath = control ? reinterpret_cast<SetNextPathFn>(
                                          reinterpret_cast<void*>(GetProcAddress(control, "RuxSetNextPath")))
                                    : nullptr;
-        if (m_module.dll) {
-            m_module.init = reinterpret_cast<ViewerInitFn>(reinterpret_cast<void*>(GetProcAddress(m_module.dll, "Init")));
-            m_module.open = reinterpret_cast<ViewerOpenFn>(reinterpret_cast<void*>(GetProcAddress(m_module.dll, "Open")));
-            m_module.close = reinterpret_cast<ViewerCloseFn>(reinterpret_cast<void*>(GetProcAddress(m_module.dll, "Close")));
-            m_module.fm = reinterpret_cast<ViewerFmFn>(reinterpret_cast<void*>(GetProcAddress(m_module.dll, "Fm")));
-            m_module.idle = reinterpret_cast<ViewerIdleFn>(reinterpret_cast<void*>(GetProcAddress(m_module.dll, "Idle")));
-        }
-        if (!m_module.init || !m_module.open || !m_module.close || !m_module.fm || !m_module.idle || !setNextPath) {
+        if (!ViewerLoadFunctions(LoadLibraryA("viewer.dll"), &m_module) || !setNextPath) {
             std::fprintf(stderr, "viewhost: viewer.dll or the viewer control cannot be loaded\n");
             return FALSE;
         }
@@ -164,7 +147,7 @@ private:
         return code;
     }
 
-    Module m_module;
+    ViewerModuleFunctions m_module = {};
     int m_closeAfter = -1;
 };
 

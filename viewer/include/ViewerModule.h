@@ -31,6 +31,31 @@ typedef int (*ViewerFmFn)(MSG*);
 typedef void (*ViewerIdleFn)(void);
 typedef int (*ViewerGetVersionInfoFn)(DWORD*);
 
+// The six functions of a module loaded by LoadLibrary; ViewerLoadFunctions fills them and
+// answers FALSE when any is missing.
+typedef struct ViewerModuleFunctions {
+    ViewerInitFn init;
+    ViewerOpenFn open;
+    ViewerCloseFn close;
+    ViewerFmFn fm;
+    ViewerIdleFn idle;
+    ViewerGetVersionInfoFn version;
+} ViewerModuleFunctions;
+
+static inline BOOL ViewerLoadFunctions(HMODULE hModule, ViewerModuleFunctions* f)
+{
+    if (!hModule || !f)
+        return FALSE;
+    /* Through a plain pointer: the entry points have types of their own. */
+    f->init = (ViewerInitFn)(void*)GetProcAddress(hModule, "Init");
+    f->open = (ViewerOpenFn)(void*)GetProcAddress(hModule, "Open");
+    f->close = (ViewerCloseFn)(void*)GetProcAddress(hModule, "Close");
+    f->fm = (ViewerFmFn)(void*)GetProcAddress(hModule, "Fm");
+    f->idle = (ViewerIdleFn)(void*)GetProcAddress(hModule, "Idle");
+    f->version = (ViewerGetVersionInfoFn)(void*)GetProcAddress(hModule, "GetVersionInfo");
+    return f->init && f->open && f->close && f->fm && f->idle && f->version;
+}
+
 #if defined(VIEWER_BUILD)
 __declspec(dllexport) void Init(void);
 __declspec(dllexport) void Open(void);

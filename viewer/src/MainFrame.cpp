@@ -1,5 +1,7 @@
 #include "MainFrame.h"
 
+#include "GlobalBlock.h"
+
 #include "PartsDll.h"
 #include "VEMOPartsApp.h"
 #include "ViewerApp.h"
@@ -74,17 +76,7 @@ HGLOBAL DibBlockOf(HBITMAP hBitmap)
             f.colours.push_back(v);
         }
     }
-    std::vector<unsigned char> block = viewer::PackDib(f, static_cast<const unsigned char*>(ds.dsBm.bmBits));
-    HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, block.size());
-    void* p = h ? ::GlobalLock(h) : nullptr;
-    if (!p) {
-        if (h)
-            ::GlobalFree(h);
-        return nullptr;
-    }
-    std::memcpy(p, block.data(), block.size());
-    ::GlobalUnlock(h);
-    return h;
+    return GlobalCopyOf(viewer::PackDib(f, static_cast<const unsigned char*>(ds.dsBm.bmBits)));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "GlobalBlock.h"
 #include "MainFrame.h"
 #include "PartsDll.h"
 #include "SendImageDlg.h"
@@ -66,20 +67,6 @@ CLIPFORMAT PartsImageFormat()
 {
     static const CLIPFORMAT cf = static_cast<CLIPFORMAT>(::RegisterClipboardFormatA("VEMO_IMG"));
     return cf;
-}
-
-HGLOBAL GlobalCopyOf(const std::vector<unsigned char>& bytes)
-{
-    HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-    void* p = h ? ::GlobalLock(h) : nullptr;
-    if (!p) {
-        if (h)
-            ::GlobalFree(h);
-        return nullptr;
-    }
-    std::memcpy(p, bytes.data(), bytes.size());
-    ::GlobalUnlock(h);
-    return h;
 }
 
 // A wide file name in the system's code page; empty when a character has no place there

@@ -134,19 +134,13 @@ bool Load()
     Proc(v.control, "DllRegisterServer", reg);
     if (reg)
         reg();
-    Proc(v.dll, "Init", v.init);
-    Proc(v.dll, "Open", v.open);
-    Proc(v.dll, "Close", v.close);
-    Proc(v.dll, "Fm", v.fm);
-    Proc(v.dll, "Idle", v.idle);
-    Proc(v.dll, "GetVersionInfo", v.version);
+    bool module = ViewerLoadFunctions(v.dll, &v) != FALSE;
     Proc(v.control, "RuxSetNextPath", v.setNextPath);
     Proc(v.control, "RuxFireEvent", v.fire);
     Proc(v.control, "RuxGetCallLog", v.callLog);
     Proc(v.control, "RuxClearCallLog", v.clearLog);
     CreateDirectoryA(WorkDir().c_str(), nullptr);
-    return v.init && v.open && v.close && v.fm && v.idle && v.version && v.setNextPath && v.fire && v.callLog &&
-           v.clearLog;
+    return module && v.setNextPath && v.fire && v.callLog && v.clearLog;
 }
 
 CWinApp* ViewerAppObject() { return AfxGetModuleStateOf(V().dll)->m_pCurrentWinApp; }

@@ -15,14 +15,9 @@
 namespace harness {
 
 // The module and the control's hooks; loaded once for the process.
-struct Viewer {
+struct Viewer : ViewerModuleFunctions {
+    Viewer() : ViewerModuleFunctions() {}
     HMODULE dll = nullptr;
-    ViewerInitFn init = nullptr;
-    ViewerOpenFn open = nullptr;
-    ViewerCloseFn close = nullptr;
-    ViewerFmFn fm = nullptr;
-    ViewerIdleFn idle = nullptr;
-    ViewerGetVersionInfoFn version = nullptr;
     HMODULE control = nullptr;
     void(__stdcall* setNextPath)(const char*) = nullptr;
     int(__stdcall* fire)(HWND, long, long, BOOL) = nullptr;
