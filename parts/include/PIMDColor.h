@@ -87,7 +87,7 @@ public:
     int head;     // the oldest record
     int tail;     // the next free slot
     int count;    // records held, 0-190
-    int cursor;   // GetInfoNext: how many records after the oldest were handed out
+    int cursor;   // the slot of the record GetInfoFirst / GetInfoNext handed out last
     _dateInfo records[kRecords];
 };
 
@@ -187,7 +187,7 @@ PARTS_API void GetHolidayOfMonth(long db, CWEXAObj* obj, int year, int month, BY
 // Reloads nMemorialAry for db and empties the mask table: 1, or 0 with the table kept.
 PARTS_API UINT InitGetHolidayOfMonthCash(long db, CWEXAObj* obj);
 // The month's holiday mask, bit n - 1 for day n, bit 31 set; 0 for a month outside 1-12
-// or a year outside 1901-2099.
+// or a year outside 1901-2100.
 PARTS_API UINT GetHolidayOfMonthBit(long db, CWEXAObj* obj, int year, int month);
 
 // The caches: the anniversary records (MemorialData*, owned), one holiday mask per month

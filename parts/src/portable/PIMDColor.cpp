@@ -199,18 +199,19 @@ int CDateBuffer::RemoveInfo(_dateInfo* out)
 
 _dateInfo* CDateBuffer::GetInfoFirst()
 {
-    cursor = 0;
+    cursor = head;
     return count > 0 ? &records[head] : nullptr;
 }
 
 _dateInfo* CDateBuffer::GetInfoNext()
 {
-    if (cursor + 1 >= count) {
-        cursor = count;
+    // The cursor is the slot of the record handed out last; its distance from head tells
+    // how many came before it, also in a full ring, whose head and tail are one slot.
+    const int before = ((cursor - head) % kRecords + kRecords) % kRecords;
+    if (count <= 0 || before + 1 >= count)
         return nullptr;
-    }
-    ++cursor;
-    return &records[(head + cursor) % kRecords];
+    cursor = (cursor + 1) % kRecords;
+    return &records[cursor];
 }
 
 _dateInfo* CDateBuffer::Search(CPIMTime date)
@@ -425,12 +426,14 @@ void CDateColorInfo::FillNext(long db, CWEXAObj* obj, CPIMTime date)
         newStart = StartDate(date);
         newEnd = EndDate(date);
     }
+    // Without holiday records the two stay at the range's ends with position 0; as records
+    // without the holiday flag they are never taken as a seek hint.
     _dateInfo earliest, latest;
-    if (days.GetMinDateHoliday(&earliest)) {
-        hints.PutInfo2(earliest);
-        if (days.GetMaxDateHoliday(&latest) && !SameDay(latest.date, earliest.date))
-            hints.PutInfo2(latest);
-    }
+    days.GetMinDateHoliday(&earliest);
+    days.GetMaxDateHoliday(&latest);
+    hints.PutInfo2(earliest);
+    if (!SameDay(latest.date, earliest.date))
+        hints.PutInfo2(latest);
     days.ClearBuffer();
     start = newStart;
     end = newEnd;

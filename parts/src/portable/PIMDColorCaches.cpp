@@ -92,16 +92,17 @@ bool ReadDatedHolidays(long db, CWEXAObj* obj, long size, bool sizeKnown)
     return true;
 }
 
+// The years of the mask table, January 1901 to December 2100.
 bool InMaskYears(int year)
 {
-    return year >= 1901 && year <= 2099;
+    return year >= 1901 && year <= 2100;
 }
 
 // The bits of a month's weekly holidays and, with records, of its holiday anniversaries;
 // bit n - 1 for day n (days past the month's end included).
 unsigned int WeeklyAndAnniversaryBits(long db, CWEXAObj* obj, int year, int month, bool records)
 {
-    const int first = CPIMTime(year, month, 1, 0, 0, 0).GetDayOfWeek();
+    const int first = WeekdayOfDay(year, month, 1);
     unsigned int word = 0;
     for (UINT w = 1; w <= 7; ++w) {
         if (HolidayOfWeekSetting(db, obj, w) != 1)
@@ -150,10 +151,10 @@ UINT HolidayOfWeekSetting(long db, CWEXAObj* obj, UINT weekday)
         return 0;
     long value = weekday == 1 ? 1 : 2;
     if (obj) {
+        // The call stores the setting or, failing that, the default: its value is the answer.
         char key[32];
         std::snprintf(key, sizeof key, "HolidayOfWeek%u", weekday);
-        if (obj->EstFileReadLong(db, "Main", key, value, &value) != WEXA_OK)
-            value = weekday == 1 ? 1 : 2;
+        obj->EstFileReadLong(db, "Main", key, value, &value);
     }
     return (UINT)value;
 }

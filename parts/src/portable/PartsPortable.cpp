@@ -64,3 +64,15 @@ int NthWeekdayDay(int first, int week, int weekday)
     const int offset = (week - 1) * 7 + shift;
     return offset >= 0 && offset <= 30 ? offset + 1 : 0;
 }
+
+int WeekdayOfDay(int year, int month, int day)
+{
+    // Days since 1970-01-01 (a Thursday), counted in 400-year eras from 1 March.
+    const long long y = year - (month <= 2 ? 1 : 0);
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const long long yearOfEra = y - era * 400;
+    const long long dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const long long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    const long long days = era * 146097 + dayOfEra - 719468;
+    return (int)(((days % 7) + 7 + 4) % 7) + 1;
+}

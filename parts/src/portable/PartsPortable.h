@@ -35,6 +35,9 @@ bool ParseWeekdayRule(const char* text, int* month, int* week, int* weekday);
 // occurrence of weekday, 0 when it has no day 1-31; and the first occurrence.
 int NthWeekdayDay(int first, int week, int weekday);
 int FirstWeekdayDay(int first, int weekday);
+// The weekday (1-7, 1 = Sunday) of a day of the Gregorian calendar, of any year: the month
+// masks run to December 2100, past the data library's last date.
+int WeekdayOfDay(int year, int month, int day);
 
 // Frees every record of nMemorialAry and empties it.
 void FreeMemorialRecords();

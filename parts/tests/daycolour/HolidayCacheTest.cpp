@@ -123,10 +123,22 @@ TEST_F(HolidayCacheTest, MonthMasks)
     EXPECT_EQ(0u, GetHolidayOfMonthBit(data.db, &data.obj, 2024, 0));
     EXPECT_EQ(0u, GetHolidayOfMonthBit(data.db, &data.obj, 2024, 13));
     EXPECT_EQ(0u, GetHolidayOfMonthBit(data.db, &data.obj, 1900, 12));
-    EXPECT_EQ(0u, GetHolidayOfMonthBit(data.db, &data.obj, 2100, 1));
+    EXPECT_EQ(0u, GetHolidayOfMonthBit(data.db, &data.obj, 2101, 1));
     EXPECT_EQ(0u, GetHolidayOfMonthBit(data.db, &data.obj, -5000, 1));
     EXPECT_EQ(0x80000000u | Bits({5, 12, 19, 26}), GetHolidayOfMonthBit(data.db, &data.obj, 1901, 1));
-    EXPECT_NE(0u, GetHolidayOfMonthBit(data.db, &data.obj, 2099, 12));
+    EXPECT_EQ(0x80000000u | Bits({5, 12, 19, 26}), m_DllHolidayFgTbl[0][0]);
+    EXPECT_EQ(0x80000000u | Bits({2, 9, 16, 23, 30}), GetHolidayOfMonthBit(data.db, &data.obj, 2099, 5));
+    // The table's last year lies past the dates of the data library: 2100 begins on a
+    // Friday, its December on a Wednesday; September has its anniversaries.
+    EXPECT_EQ(0x80000000u | Bits({2, 9, 16, 23, 30}), GetHolidayOfMonthBit(data.db, &data.obj, 2100, 1));
+    EXPECT_EQ(0x80000000u | Bits({4, 11, 18, 25}), GetHolidayOfMonthBit(data.db, &data.obj, 2100, 12));
+    EXPECT_EQ(0x80000000u | Bits({4, 11, 18, 25}), m_DllHolidayFgTbl[199][11]);
+    EXPECT_EQ(0x80000000u | Bits({4, 11, 18, 25, 20, 23}),   // 1 September 2100: a Wednesday
+              GetHolidayOfMonthBit(data.db, &data.obj, 2100, 9));
+    BYTE days[31];
+    GetHolidayOfMonth(data.db, &data.obj, 2100, 9, days);
+    for (int d = 1; d <= 31; ++d)
+        EXPECT_EQ(d == 4 || d == 11 || d == 18 || d == 25 || d == 20 || d == 23 ? 1 : 0, days[d - 1]) << d;
 }
 
 // Another database reloads; a reload that fails keeps nothing under the old database, and

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DayColourDb.h"
+#include "ObjectLayout.h"
 #include "PIMDColor.h"
 
 namespace {
@@ -130,6 +131,8 @@ TEST(DateBufferTest, FillsRefusesTheExtraRecordAndWraps)
     int seen = 0;
     CPIMTime last;
     for (_dateInfo* r = b->GetInfoFirst(); r; r = b->GetInfoNext()) {
+        EXPECT_EQ(seen == 0 ? b->head : (b->head + seen) % 190, b->cursor);   // the record's slot
+        EXPECT_EQ(&b->records[b->cursor], r);
         EXPECT_LT(last, r->date);
         last = r->date;
         ++seen;
@@ -217,6 +220,20 @@ TEST(DateBufferTest, HolidayLookupsAndPositionShifts)
     EXPECT_EQ(2, b.Search(Day(2024, 5, 10))->position);
     EXPECT_EQ(4, b.Search(Day(2024, 5, 20))->position);
     EXPECT_EQ(5, b.Search(Day(2024, 5, 25))->position);
+}
+
+// Hosts make these objects (arrays of colour services too) by the members they know of: no
+// member of the library's own may follow the last of them.
+TEST(DateBufferTest, NothingFollowsTheLastMember)
+{
+    std::unique_ptr<CDateBuffer> buffer(new CDateBuffer);
+    std::unique_ptr<CDateColorInfo> window(new CDateColorInfo);
+    std::unique_ptr<CPIMDColor> service(new CPIMDColor);
+    _dateInfo day;
+    EXPECT_EQ(sizeof(_dateInfo), SizeEndingAt(&day, &day.position + 1));
+    EXPECT_EQ(sizeof(CDateBuffer), SizeEndingAt(buffer.get(), &buffer->records[190]));
+    EXPECT_EQ(sizeof(CDateColorInfo), SizeEndingAt(window.get(), &window->hints + 1));
+    EXPECT_EQ(sizeof(CPIMDColor), SizeEndingAt(service.get(), &service->monthDays[31]));
 }
 
 // Windows of months: carries into the next and the previous year, the range's ends, the
@@ -354,6 +371,44 @@ TEST_F(DayColourTest, WindowFillAcrossTheYearAndWhenFull)
     full->FillBuffer(many.db, &many.obj);
     EXPECT_EQ(190, full->days.count);
     EXPECT_EQ(Text(Day(2024, 1, 1) + CPIMTimeSpan(189, 0, 0, 0)), Text(full->end));
+}
+
+// A window that moves keeps its first and last holiday as seek hints for later fills; a
+// window without holidays hands on the range's ends, which are never taken as a hint.
+TEST_F(DayColourTest, MovedWindowsLeaveTheirHolidaysAsHints)
+{
+    DayColourDb data;
+    data.Holiday(2024, 5, 3);
+    data.Holiday(2024, 5, 9);
+    data.Holiday(2024, 5, 20);
+    data.Holiday(2024, 9, 2);
+    std::unique_ptr<CDateColorInfo> w(new CDateColorInfo);
+    w->Init(Day(2024, 5, 10), 1, 0);
+    w->FillBuffer(data.db, &data.obj);
+    ASSERT_EQ(3, w->days.count);
+    const long at20 = w->days.Search(Day(2024, 5, 20))->position;
+
+    w->FillNext(data.db, &data.obj, Day(2024, 7, 15));
+    EXPECT_EQ(Text(Day(2024, 7, 1)), Text(w->start));
+    EXPECT_EQ(0, w->days.count);
+    ASSERT_EQ(2, w->hints.count);
+    EXPECT_NE(nullptr, w->hints.Search(Day(2024, 5, 3)));
+    ASSERT_NE(nullptr, w->hints.Search(Day(2024, 5, 20)));
+    EXPECT_EQ(at20, w->hints.Search(Day(2024, 5, 20))->position);
+
+    w->FillNext(data.db, &data.obj, Day(2024, 9, 10));
+    ASSERT_EQ(4, w->hints.count);
+    const _dateInfo* lower = w->hints.Search(Day(1901, 1, 1));
+    const _dateInfo* upper = w->hints.Search(Day(2099, 12, 31) + CPIMTimeSpan(1, 0, 0, 0));
+    ASSERT_NE(nullptr, lower);
+    ASSERT_NE(nullptr, upper);
+    EXPECT_EQ(0, lower->holiday);
+    EXPECT_EQ(0, upper->position);
+    _dateInfo hint;
+    ASSERT_EQ(1, w->hints.GetNearestDate(&hint, w->start));
+    EXPECT_EQ(Text(Day(2024, 5, 20)), Text(hint.date));
+    ASSERT_EQ(1, w->days.count);
+    EXPECT_EQ(1, w->days.Search(Day(2024, 9, 2))->holiday);
 }
 
 // Anniversaries on 29 February and at month ends, in years with and without the day.
