@@ -93,5 +93,4 @@ protected:
 
 private:
     void RepaintCells(const RECT& a, const RECT* b);
-    HWND m_hWndNotify;            // the window given to Create
 };

@@ -2,6 +2,8 @@
 // the posted choice.
 #include "PIMSingleCal.h"
 
+#include <map>
+
 #include "CDC.h"
 #include "CGdiObject.h"
 #include "ModuleState.h"
@@ -43,18 +45,27 @@ bool IsLastMonth(const CPIMTime& t) { return t.GetYear() == 2099 && t.GetMonth()
 
 HWND HandleOf(const CWnd* w) { return w ? w->GetSafeHwnd() : nullptr; }
 
+// The window given to Create of each calendar, which its choice is posted to; kept beside
+// the objects, whose members are those that hosts lay out.
+std::map<const CPIMSingleCal*, HWND>& NotifyWindows()
+{
+    static std::map<const CPIMSingleCal*, HWND> windows;
+    return windows;
+}
+
 }  // namespace
 
 CPIMSingleCal::CPIMSingleCal()
     : kind(0), windowId(0), buttonStyle(0x5000000B), monthChanged(1), tracking(0), clearEnabled(0),
       titleFont(new CFont), titleColour(0xC0C0C0), displayDate(nullptr), prevButton(nullptr),
-      nextButton(nullptr), clearButton(nullptr), titleRect(), hotRect(), m_hWndNotify(nullptr)
+      nextButton(nullptr), clearButton(nullptr), titleRect(), hotRect()
 {
     mode = 1;
 }
 
 CPIMSingleCal::~CPIMSingleCal()
 {
+    NotifyWindows().erase(this);
     delete prevButton;
     delete nextButton;
     delete clearButton;
@@ -67,7 +78,7 @@ BOOL CPIMSingleCal::Create(const RECT& rect, CWnd* parent, UINT id, UINT calenda
         return FALSE;
     kind = static_cast<int>(calendarKind);
     windowId = id;
-    m_hWndNotify = HandleOf(parent);
+    NotifyWindows()[this] = HandleOf(parent);
     if (kind == 1)
         return CWnd::Create(nullptr, "CalCtrl1", kChildStyle, rect, parent, id);
     CPIMPopCal* combo = parent ? DYNAMIC_DOWNCAST(CPIMPopCal, parent) : nullptr;
@@ -144,7 +155,8 @@ void CPIMSingleCal::UpdateCalendar()
 
 void CPIMSingleCal::PostMessageCalSelectDate(long value)
 {
-    HWND target = ::IsWindow(m_hWndNotify) ? m_hWndNotify : nullptr;
+    const auto given = NotifyWindows().find(this);
+    HWND target = given != NotifyWindows().end() && ::IsWindow(given->second) ? given->second : nullptr;
     if (!target && m_hWnd) {
         target = ::GetWindow(m_hWnd, GW_OWNER);
         if (!target)

@@ -10,6 +10,7 @@
 
 #include "CDialog.h"
 #include "CalendarTestCells.h"
+#include "ObjectLayout.h"
 #include "PIMPopCal.h"
 #include "PIMSingleCal.h"
 #include "PIMTimeFormat.h"
@@ -324,4 +325,18 @@ TEST_F(PopCalTest, CalendarCentredUnderANarrowCombo)
     EXPECT_EQ(below, cal.TopLeft());
     narrow.ShowDropDown(0);
     EXPECT_EQ(nullptr, narrow.dropDown);
+}
+
+// Hosts make these objects by the members they know of (a calendar of their own, a combo
+// in a dialog): no member of the library's own may follow the last of them.
+TEST(CalendarObjectsTest, NothingFollowsTheLastMember)
+{
+    std::unique_ptr<COneMonthCalCtrl> core(new COneMonthCalCtrl);
+    std::unique_ptr<CPIMSingleCal> single(new CPIMSingleCal);
+    std::unique_ptr<CPIMPopCal> combo(new CPIMPopCal);
+    std::unique_ptr<CPIMPopEditDate> edit(new CPIMPopEditDate);
+    EXPECT_EQ(sizeof(COneMonthCalCtrl), SizeEndingAt(core.get(), &core->db + 1));
+    EXPECT_EQ(sizeof(CPIMSingleCal), SizeEndingAt(single.get(), &single->hotRect + 1));
+    EXPECT_EQ(sizeof(CPIMPopCal), SizeEndingAt(combo.get(), &combo->edit + 1));
+    EXPECT_EQ(sizeof(CPIMPopEditDate), SizeEndingAt(edit.get(), &edit->editing[2]));
 }
