@@ -179,6 +179,23 @@ TEST_F(ViewerFrameTest, CopyPutsTheWholePictureOnTheClipboard)
         EXPECT_EQ(bits == 1 ? RGB(255, 255, 255) : b, dib.Pixel(30, 15));
         CloseAll();
     }
+    // JPEG and picture files: the decoded picture, close to its colours.
+    for (const std::string& path : {WriteJpeg("copy.jpg", 40, 24, a, b), WriteUpf("copy.upf", 40, 24, "")}) {
+        SCOPED_TRACE(path);
+        HWND frame = OpenPicture(path);
+        ASSERT_NE(nullptr, frame);
+        Command(frame, 57634);
+        Dib dib = ClipboardDib();
+        ASSERT_TRUE(dib.present);
+        EXPECT_EQ(40, dib.width);
+        EXPECT_EQ(24, abs(dib.height));
+        COLORREF left = dib.Pixel(4, 12);
+        COLORREF expect = path.find(".upf") != std::string::npos ? RGB(200, 60, 40) : a;
+        EXPECT_NEAR(GetRValue(expect), GetRValue(left), 24);
+        EXPECT_NEAR(GetGValue(expect), GetGValue(left), 24);
+        EXPECT_NEAR(GetBValue(expect), GetBValue(left), 24);
+        CloseAll();
+    }
 }
 
 }  // namespace
