@@ -131,7 +131,7 @@ public:
     DWORD m_dwReserved1;
     DWORD m_dwReserved2;
     BOOL m_bTornDown;               // InterDestroy has run
-    BOOL m_bChannelClosed;          // TRUE until a channel is opened
+    BOOL m_bChannelClosed;          // TRUE until a channel is opened; a failed open's answer
 
 protected:
     BOOL ViewMessage();

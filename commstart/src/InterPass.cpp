@@ -24,7 +24,8 @@ BOOL CInterPass::CommOpen()
     if (!m_pRelay->m_bChannelClosed && m_hYorlo)
         return TRUE;
     const int result = YorloOpen(m_pRelay->GetCProxyPass(), m_pWEXAObj, &m_hYorlo);
-    m_pRelay->m_bChannelClosed = result != 0;
+    // The library's answer itself is the relay's channel-closed flag: 0 is open.
+    m_pRelay->m_bChannelClosed = result;
     if (result != 0) {
         m_pRelay->m_dwState1 |= RELAY_CHANNEL_OPEN_FAILED;
         m_pRelay->InterError(IDS_XEL_INIT);

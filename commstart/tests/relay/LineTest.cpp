@@ -169,7 +169,16 @@ TEST_F(Line, TheChannelHandleOnlyWhileTheChannelIsOpen)
     EXPECT_TRUE(relay->SetReceiveDB(dbId));
     EXPECT_EQ(dbId, relay->GetReceiveDBID());
     EXPECT_EQ(0, YorloCallCount(17));
+    // A refused open leaves the library's answer as the channel-closed flag.
+    YorloScriptResult(1, 9);
+    EXPECT_FALSE(inter->CommOpen());
+    EXPECT_EQ(9, relay->m_bChannelClosed);
+    EXPECT_EQ(nullptr, relay->GetYorlo());
+    EXPECT_EQ((std::vector<UINT>{222}), Boxes());
+    YorloScriptResult(1, 0);
+    BoxRecorder::Get().Clear();
     ASSERT_TRUE(inter->CommOpen());
+    EXPECT_EQ(0, relay->m_bChannelClosed);
     ASSERT_NE(nullptr, relay->GetYorlo());
     EXPECT_EQ(&inter->m_hYorlo, relay->GetYorlo());
     EXPECT_TRUE(inter->SetReceiveDB(inter->GetReceiveDBID()));
