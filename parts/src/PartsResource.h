@@ -29,6 +29,9 @@
 #define IDB_PARTS_CAL_CLEAR_OFF 835
 // The drop cursor of links.
 #define IDC_PARTS_LINK 894
+// The time bar's cursors over its hour scale and while the scale is dragged.
+#define IDC_PARTS_TIMEBAR_SCALE 712
+#define IDC_PARTS_TIMEBAR_DRAG 714
 
 // Message-box texts of the data-access errors.
 #define IDS_PARTS_TOO_MANY 722

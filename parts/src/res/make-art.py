@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the parts library's small pictures: the kind pictures (16 and 32 pixels), the check
-boxes and the icon-column picture of the lists, the link cursor and the calendar's buttons. Writes the .bmp and
-.cur files beside this script; run it again after changing a picture."""
+boxes and the icon-column picture of the lists, the link cursor, the time bar's cursors and
+the calendar's buttons. Writes the .bmp and .cur files beside this script; run it again
+after changing a picture."""
 import os
 import struct
 
@@ -193,6 +194,12 @@ def link_cursor():       # an arrow with a small link box: the drop cursor for l
     for y in range(21, 25):
         xor[y][20] = 0
 
+    write_cursor('894.cur', xor, andm, (0, 0))
+
+
+def write_cursor(name, xor, andm, hotspot):   # a 32 x 32 two-colour cursor file
+    size = 32
+
     def bits(grid):
         out = bytearray()
         for y in reversed(range(size)):
@@ -204,9 +211,30 @@ def link_cursor():       # an arrow with a small link box: the drop cursor for l
         return out
     header = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 1, 0, 0, 0, 0, 2, 0)
     body = header + bytes((0, 0, 0, 0, 255, 255, 255, 0)) + bits(xor) + bits(andm)
-    entry = struct.pack('<BBBBHHII', size, size, 2, 0, 0, 0, len(body), 22)
-    with open(os.path.join(HERE, '894.cur'), 'wb') as f:
+    entry = struct.pack('<BBBBHHII', size, size, 2, 0, hotspot[0], hotspot[1], len(body), 22)
+    with open(os.path.join(HERE, name), 'wb') as f:
         f.write(struct.pack('<HHH', 0, 2, 1) + entry + body)
+
+
+def hand_cursor(name, rows):   # the time bar's hour-scale cursors: a hand, open or grasping
+    size = 32
+    xor = [[0] * size for _ in range(size)]
+    andm = [[1] * size for _ in range(size)]
+    for y, row in enumerate(rows):
+        for x, ch in enumerate(row):
+            if ch in "BW":
+                andm[y + 2][x + 1] = 0
+                xor[y + 2][x + 1] = 1 if ch == "W" else 0
+    write_cursor(name, xor, andm, (8, 9))
+
+
+OPEN_HAND = ["       BB", "   BB BWWB BB", "  BWWBBWWBBWWB", "  BWWBBWWBBWWB BB", "   BWWBWWBWWBBWWB",
+             "   BWWBWWBWWBWWWB", " BB BWWWWWWWWWWB", "BWWBBWWWWWWWWWB", "BWWWBWWWWWWWWWB",
+             " BWWWWWWWWWWWWB", "  BWWWWWWWWWWWB", "  BWWWWWWWWWWB", "   BWWWWWWWWWB", "    BWWWWWWWB",
+             "     BWWWWWWB", "     BWWWWWWB", "     BBBBBBBB"]
+CLOSED_HAND = ["", "", "", "", "    BB BB BB", "   BWWBWWBWWBB", "   BWWWWWWWWBWB", "  BBWWWWWWWWWWB",
+               " BWWBWWWWWWWWWB", " BWWWWWWWWWWWWB", "  BWWWWWWWWWWWB", "   BWWWWWWWWWWB",
+               "    BWWWWWWWWWB", "     BWWWWWWWB", "      BWWWWWWB", "      BWWWWWWB", "      BBBBBBBB"]
 
 
 def calendar_button(mark, pressed, enabled=True):   # the calendar's 12-pixel buttons
@@ -248,6 +276,8 @@ if __name__ == '__main__':
     check(False).save('831.bmp')
     pin().save('833.bmp')
     link_cursor()
+    hand_cursor('712.cur', OPEN_HAND)
+    hand_cursor('714.cur', CLOSED_HAND)
     for mark, up, down in (('prev', 716, 717), ('next', 713, 715), ('clear', 709, 711)):
         calendar_button(mark, False).save('%d.bmp' % up)
         calendar_button(mark, True).save('%d.bmp' % down)
