@@ -3,11 +3,4 @@
 # the engine and through the platform alone, their ratio, and what the engine holds (objects,
 # private bytes) before and after the run. Usage: bench-apps.sh [REQUESTS] (default 100000).
 # Needs a built cross build (scripts/build.sh) and its prefix (scripts/prefix.sh).
-set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-build=${TOV_BUILD_DIR:-$top/build/win}
-export TOV_BUILD_DIR=$build
-export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
-"$top/scripts/prefix.sh" "$WINEPREFIX"
-cd "$build/bin"
-exec "$top/cmake/wine-run.sh" ./tovbench.exe "${1:-100000}"
+exec "$(dirname "$0")/bench-run.sh" tovbench.exe "${1:-100000}"

@@ -4,11 +4,4 @@
 # without colouring (the floor), interleaved in rounds, as medians and ratios; and the holiday
 # masks of every month of 1901-2099, cold and cached. Usage: bench-calendar.sh [ROUNDS]
 # (default 15). Needs a built cross build (scripts/build.sh).
-set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-build=${TOV_BUILD_DIR:-$top/build/win}
-export TOV_BUILD_DIR=$build
-export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
-"$top/scripts/prefix.sh" "$WINEPREFIX"
-cd "$build/bin"
-exec "$top/cmake/wine-run.sh" ./calbench.exe "${1:-15}"
+exec "$(dirname "$0")/bench-run.sh" calbench.exe "${1:-15}"

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "CDC.h"
 #include "CGdiObject.h"
 #include "CWEXAObj.h"
@@ -24,6 +25,7 @@
 #include "PIMDC.h"
 #include "PIMDColor.h"
 #include "PartsDll.h"
+#include "TempProfileHost.h"
 
 namespace {
 
@@ -31,41 +33,14 @@ const int kBatch = 40;
 const int kWidth = 280, kHeight = 210;
 
 // The benchmark as the parts library's host, with its profile in a temporary INI file.
-class BenchHost : public CWinApp {
-public:
-    BenchHost() : CWinApp("calbench")
-    {
-        char temp[MAX_PATH];
-        GetTempPathA(sizeof temp, temp);
-        std::snprintf(m_path, sizeof m_path, "%scalbench_%lu.ini", temp, GetCurrentProcessId());
-        m_pszProfileName = m_path;
-        // A host's profile that exists, with the colours of the weekdays and holidays.
-        WritePrivateProfileStringA("Main", "HolidayColor", "33554687", m_path);
-        WritePrivateProfileStringA("Main", "ColorDayOfWeek1", "33554687", m_path);
-        WritePrivateProfileStringA("Main", "ColorDayOfWeek7", "50266112", m_path);
-    }
-    ~BenchHost() override { DeleteFileA(m_path); }
+CTempProfileHost theHost("calbench", "calbench");
 
-private:
-    char m_path[MAX_PATH];
-} theHost;
-
-double Now()
+// The host's colours of the weekdays and holidays.
+void WriteColourSettings()
 {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    WritePrivateProfileStringA("Main", "HolidayColor", "33554687", theHost.ProfilePath());
+    WritePrivateProfileStringA("Main", "ColorDayOfWeek1", "33554687", theHost.ProfilePath());
+    WritePrivateProfileStringA("Main", "ColorDayOfWeek7", "50266112", theHost.ProfilePath());
 }
 
 // A database of n holiday anniversaries (fixed dates and weekday rules over the year) and n
@@ -107,31 +82,6 @@ long MakeDatabase(CWEXAObj& obj, int n)
     obj.FukuroClose(db, 0x3007);
     return db;
 }
-
-// A 24-bit memory canvas of the calendar's size.
-struct Canvas {
-    Canvas()
-    {
-        BITMAPINFO bi = {};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = kWidth;
-        bi.bmiHeader.biHeight = -kHeight;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        dc.CreateCompatibleDC(nullptr);
-        old = SelectObject(dc.m_hDC, bitmap);
-    }
-    ~Canvas()
-    {
-        SelectObject(dc.m_hDC, old);
-        DeleteObject(bitmap);
-    }
-    CDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ old;
-};
 
 const CPIMTime kMonth(2024, 5, 1, 0, 0, 0);
 
@@ -185,21 +135,12 @@ void PaintWithColourService(COneMonthCalCtrl& cal, CPIMDColor& colours, long db,
     dc.SelectObject(old);
 }
 
-template <class Paint>
-double Batch(Paint paint)
-{
-    const double start = Now();
-    for (int i = 0; i < kBatch; ++i)
-        paint();
-    GdiFlush();
-    return (Now() - start) / kBatch;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
+    WriteColourSettings();
     InitPartsDLL();
     CWEXAObj obj;
     const int sizes[] = {0, 100, 1000};
@@ -207,7 +148,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < 3; ++i)
         dbs[i] = MakeDatabase(obj, sizes[i]);
 
-    Canvas canvas;
+    BenchCanvas canvas(kWidth, kHeight);
     CPIMDC dc(&canvas.dc);
     COneMonthCalCtrl cal;
     cal.mode = 1;
@@ -224,15 +165,15 @@ int main(int argc, char** argv)
         for (int i = 0; i < 3; ++i) {
             cal.InitCalendar(dbs[i], &obj);
             InitGetHolidayOfMonthCash(dbs[i], &obj);
-            floor.push_back(Batch([&] { PaintFloor(cal, dc); }));
-            cached[i].push_back(Batch([&] { cal.DrawBaseCalender(&dc); }));
-            cold[i].push_back(Batch([&] {
+            floor.push_back(Batch(kBatch, [&] { PaintFloor(cal, dc); }));
+            cached[i].push_back(Batch(kBatch, [&] { cal.DrawBaseCalender(&dc); }));
+            cold[i].push_back(Batch(kBatch, [&] {
                 m_DllHolidayFgTbl[2024 - 1901][4] = 0;
                 cal.DrawBaseCalender(&dc);
             }));
             CPIMDColor colours;
             colours.GetDateColor(dbs[i], &obj, kMonth);   // the window read once
-            service[i].push_back(Batch([&] { PaintWithColourService(cal, colours, dbs[i], &obj, dc); }));
+            service[i].push_back(Batch(kBatch, [&] { PaintWithColourService(cal, colours, dbs[i], &obj, dc); }));
         }
     }
     const double f = Median(floor);
@@ -252,16 +193,16 @@ int main(int argc, char** argv)
     const int months = (2099 - 1901 + 1) * 12;
     for (int r = 0; r < rounds; ++r) {
         InitGetHolidayOfMonthCash(dbs[2], &obj);
-        double t = Now();
+        double t = BenchNow();
         for (int y = 1901; y <= 2099; ++y)
             for (int m = 1; m <= 12; ++m)
                 GetHolidayOfMonthBit(dbs[2], &obj, y, m);
-        coldAll.push_back(Now() - t);
-        t = Now();
+        coldAll.push_back(BenchNow() - t);
+        t = BenchNow();
         for (int y = 1901; y <= 2099; ++y)
             for (int m = 1; m <= 12; ++m)
                 GetHolidayOfMonthBit(dbs[2], &obj, y, m);
-        cachedAll.push_back(Now() - t);
+        cachedAll.push_back(BenchNow() - t);
     }
     const double ca = Median(coldAll), cc = Median(cachedAll);
     std::printf("GetHolidayOfMonthBit, %d months of 1901-2099, 1000 anniversaries + 1000 holidays:\n", months);

@@ -10,56 +10,25 @@
 // n log n.
 #include <windows.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <vector>
 
-#include "CDC.h"
+#include "BenchSupport.h"
 #include "CPIMDayScheduleData.h"
 #include "CWEXAObj.h"
-#include "CWinApp.h"
 #include "PIMTimeBarWindow.h"
 #include "PartsDll.h"
+#include "ScheduleTips.h"
+#include "TempProfileHost.h"
 
 namespace {
 
 const int kWidth = 120, kHeight = 488;
 
-class BenchHost : public CWinApp {
-public:
-    BenchHost() : CWinApp("timebarbench")
-    {
-        char temp[MAX_PATH];
-        GetTempPathA(sizeof temp, temp);
-        std::snprintf(m_path, sizeof m_path, "%stimebarbench_%lu.ini", temp, GetCurrentProcessId());
-        m_pszProfileName = m_path;
-    }
-    ~BenchHost() override { DeleteFileA(m_path); }
-
-private:
-    char m_path[MAX_PATH];
-} theHost;
-
-double Now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+CTempProfileHost theHost("timebarbench", "timebarbench");
 
 const CPIMTime kDay(2024, 5, 10, 0, 0, 0);
 
@@ -68,54 +37,13 @@ long MakeDay(CWEXAObj& obj, int n)
 {
     std::mt19937 random(static_cast<unsigned>(n));
     const long db = obj.CreateDB("bench");
-    obj.FukuroLockOpen(db, 0x3003);
     for (int i = 0; i < n; ++i) {
         const int start = static_cast<int>(random() % (23 * 60));
         const int length = 15 + static_cast<int>(random() % 106);
-        obj.ClearTip();
-        obj.SetTipFlag(0x202);
-        obj.SetStartTime(kDay + CPIMTimeSpan(0, 0, start, 0));
-        obj.SetEndTime(kDay + CPIMTimeSpan(0, 0, start + length, 0));
-        obj.SetPriority(static_cast<int>(random() % 5));
-        long id = 0;
-        obj.PutTip(db, 0x3003, &id);
+        PutSchedule(obj, db, 0x202, kDay + CPIMTimeSpan(0, 0, start, 0), kDay + CPIMTimeSpan(0, 0, start + length, 0),
+                    static_cast<int>(random() % 5));
     }
-    obj.FukuroClose(db, 0x3003);
     return db;
-}
-
-struct Canvas {
-    Canvas()
-    {
-        BITMAPINFO bi = {};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = kWidth;
-        bi.bmiHeader.biHeight = -kHeight;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        dc.CreateCompatibleDC(nullptr);
-        old = SelectObject(dc.m_hDC, bitmap);
-    }
-    ~Canvas()
-    {
-        SelectObject(dc.m_hDC, old);
-        DeleteObject(bitmap);
-    }
-    CDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ old;
-};
-
-template <class Work>
-double Batch(int count, Work work)
-{
-    const double start = Now();
-    for (int i = 0; i < count; ++i)
-        work();
-    GdiFlush();
-    return (Now() - start) / count;
 }
 
 }  // namespace
@@ -143,7 +71,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "timebarbench: the bar could not be made\n");
         return 1;
     }
-    Canvas canvas;
+    BenchCanvas canvas(kWidth, kHeight);
     auto paint = [&] { bar.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc.m_hDC), PRF_CLIENT); };
 
     std::vector<double> floor, painted[3], loaded[3];

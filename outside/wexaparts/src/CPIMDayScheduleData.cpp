@@ -47,11 +47,8 @@ int CPIMDayScheduleData::DataInit(long dbId, CPIMTime day)
 
 int CPIMDayScheduleData::SearchCondition(long dbId, CPIMTime day)
 {
-    m_Records.clear();
-    if (!m_pDB || day.IsEmpty())
+    if (!DataInit(dbId, day))
         return 0;
-    m_nDBID = dbId;
-    m_Day = DayOf(day);
     const CPIMTime next = m_Day + CPIMTimeSpan(1, 0, 0, 0);
     CSelectTips ids;
     if (m_pDB->GetTipList(dbId, kSchedules, &ids) != WEXA_OK)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CWEXAObj.h"
+#include "ScheduleTips.h"
 
 namespace {
 
@@ -16,20 +17,9 @@ class DayScheduleTest : public ::testing::Test {
 protected:
     void SetUp() override { db = obj.CreateDB("schedules"); }
 
-    // A schedule tip: flag, start, end (empty: none), priority, secret; its identifier.
     long Put(unsigned short flag, CPIMTime start, CPIMTime end, int priority = 0, int secret = 0)
     {
-        obj.ClearTip();
-        obj.SetTipFlag(flag);
-        obj.SetStartTime(start);
-        obj.SetEndTime(end);
-        obj.SetPriority(priority);
-        obj.SetSecret(secret);
-        long id = 0;
-        EXPECT_EQ(WEXA_OK, obj.FukuroLockOpen(db, kSchedules));
-        EXPECT_EQ(WEXA_OK, obj.PutTip(db, kSchedules, &id));
-        EXPECT_EQ(WEXA_OK, obj.FukuroClose(db, kSchedules));
-        return id;
+        return PutSchedule(obj, db, flag, start, end, priority, secret);
     }
     std::vector<long> Ids(const CPIMDayScheduleData& data)
     {

@@ -16,6 +16,7 @@
 #include "PartsDll.h"
 #include "PartsTestHost.h"
 #include "PartsWindowTest.h"
+#include "ScheduleTips.h"
 
 inline CPIMTime At(int hour, int minute = 0, int day = 10) { return CPIMTime(2024, 5, day, hour, minute, 0); }
 
@@ -26,17 +27,7 @@ public:
     // A timed schedule (flag 0x202, or 0x201 for a whole-day one); its tip id.
     long Put(CPIMTime start, CPIMTime end, int priority = 0, int secret = 0, unsigned short flag = 0x202)
     {
-        obj.ClearTip();
-        obj.SetTipFlag(flag);
-        obj.SetStartTime(start);
-        obj.SetEndTime(end);
-        obj.SetPriority(priority);
-        obj.SetSecret(secret);
-        long id = 0;
-        obj.FukuroLockOpen(db, 0x3003);
-        obj.PutTip(db, 0x3003, &id);
-        obj.FukuroClose(db, 0x3003);
-        return id;
+        return PutSchedule(obj, db, flag, start, end, priority, secret);
     }
     CWEXAObj obj;
     long db;
