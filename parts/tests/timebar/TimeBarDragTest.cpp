@@ -5,57 +5,44 @@
 
 namespace {
 
-// The button goes down and up as the user's does (SendInput), so that the system knows it
-// held while the bar has the capture; the pointer is put where the user moves it.
+// The mouse messages are posted to the bar as the user's arrive. The test holds the button
+// itself: the moves the system makes when the bar puts the pointer somewhere come as they
+// would with the button held, and other input of the system's is dropped, so that the
+// windows of other programs on the shared desktop change nothing.
 class TimeBarDragTest : public TimeBarFixture {
 protected:
-    void SetUp() override
+    void Pump()
     {
-        TimeBarFixture::SetUp();
-        parent.SetForegroundWindow();
-    }
-    void TearDown() override
-    {
-        if (m_down)
-            Button(MOUSEEVENTF_LEFTUP);
-        TimeBarFixture::TearDown();
+        MSG m;
+        for (int guard = 0; guard < 1000; ++guard) {
+            if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE | PM_QS_INPUT)) {
+                if (m.message == WM_MOUSEMOVE && bar && m.hwnd == bar->GetSafeHwnd()) {
+                    m.wParam = m_held ? (m.wParam | MK_LBUTTON) : (m.wParam & ~static_cast<WPARAM>(MK_LBUTTON));
+                    DispatchMessageA(&m);
+                }
+                continue;
+            }
+            if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+                break;
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
     }
     void Post(UINT message, WPARAM flags, int x, int y)
     {
-        bar->PostMessage(message, flags, MAKELPARAM(x, y));
-        PumpMessages();
+        bar->PostMessage(message, flags, MAKELPARAM(static_cast<short>(x), static_cast<short>(y)));
+        Pump();
     }
-    void MoveTo(int x, int y)
-    {
-        POINT p = {x, y};
-        bar->ClientToScreen(&p);
-        SetCursorPos(p.x, p.y);
-        PumpMessages();
-    }
-    void Button(DWORD flag)
-    {
-        INPUT in = {};
-        in.type = INPUT_MOUSE;
-        in.mi.dwFlags = flag;
-        SendInput(1, &in, sizeof in);
-        m_down = flag == MOUSEEVENTF_LEFTDOWN;
-        PumpMessages(20);
-    }
-    // A press, never taken for the second of a double click.
     void Press(int x, int y)
     {
-        const DWORD since = GetTickCount() - m_lastPress;
-        if (since <= GetDoubleClickTime())
-            Sleep(GetDoubleClickTime() - since + 50);
-        MoveTo(x, y);
-        Button(MOUSEEVENTF_LEFTDOWN);
-        m_lastPress = GetTickCount();
+        m_held = true;
+        Post(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
     }
-    void Drag(int x, int y) { MoveTo(x, y); }
+    void Drag(int x, int y) { Post(WM_MOUSEMOVE, MK_LBUTTON, x, y); }
     void Release(int x, int y)
     {
-        MoveTo(x, y);
-        Button(MOUSEEVENTF_LEFTUP);
+        m_held = false;
+        Post(WM_LBUTTONUP, 0, x, y);
     }
     void Tip(CPIMTime start, CPIMTime end)
     {
@@ -69,8 +56,7 @@ protected:
         bar->ScreenToClient(&p);
         return p;
     }
-    bool m_down = false;
-    DWORD m_lastPress = GetTickCount() - 10000;
+    bool m_held = false;
 };
 
 }  // namespace
@@ -236,14 +222,17 @@ TEST_F(TimeBarDragTest, AgainstTheTopEdge)
     Make(100, 488);
     Press(60, Y(9));
     Drag(60, -5);
-    PumpMessages(100);
+    Sleep(50);
+    Pump();
     EXPECT_EQ(7, bar->firstHour);
     EXPECT_EQ(At(7, 45), bar->movingTime);
     EXPECT_EQ(CPoint(X(3), Y(7, 45)), Cursor());
     Drag(60, -5);
-    PumpMessages(100);
+    Sleep(50);
+    Pump();
     EXPECT_EQ(6, bar->firstHour);
-    Button(MOUSEEVENTF_LEFTUP);   // where the pointer was put
+    CPoint at = Cursor();
+    Release(at.x, at.y);   // where the pointer was put
     ASSERT_EQ(1u, parent.ranges.size());
     EXPECT_EQ(At(6, 45), parent.ranges[0].first);
     EXPECT_EQ(At(9), parent.ranges[0].second);
