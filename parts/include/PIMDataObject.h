@@ -81,7 +81,7 @@ private:
 class PARTS_API CPIMEnumFormatEtc : public IEnumFORMATETC {
 public:
     // Copies the array. The reference count starts at 1.
-    CPIMEnumFormatEtc(ULONG count, const FORMATETC* formats);
+    CPIMEnumFormatEtc(ULONG count, FORMATETC* formats);
     virtual ~CPIMEnumFormatEtc();
     CPIMEnumFormatEtc(const CPIMEnumFormatEtc&) = delete;
     CPIMEnumFormatEtc& operator=(const CPIMEnumFormatEtc&) = delete;

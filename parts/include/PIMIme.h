@@ -39,8 +39,8 @@ public:
 
     BOOL GetOpenStatus(CWnd* pWnd = nullptr);
     BOOL SetOpenStatus(BOOL open, CWnd* pWnd = nullptr);
-    BOOL Open(CWnd* pWnd = nullptr) { return SetOpenStatus(TRUE, pWnd); }
-    BOOL Close(CWnd* pWnd = nullptr) { return SetOpenStatus(FALSE, pWnd); }
+    BOOL Open(CWnd* pWnd = nullptr);    // SetOpenStatus(TRUE)
+    BOOL Close(CWnd* pWnd = nullptr);   // SetOpenStatus(FALSE)
     BOOL GetConversionStatus(DWORD& conversion, DWORD& sentence, CWnd* pWnd = nullptr);
     // 0xFFFFFFFF for either part keeps its current value.
     BOOL SetConversionStatus(DWORD conversion, DWORD sentence, CWnd* pWnd = nullptr);
@@ -67,8 +67,9 @@ private:
 
 class PARTS_API CPIMImeEx : public CPIMIme {
 public:
-    explicit CPIMImeEx(CWnd* defaultWnd = nullptr) : CPIMIme(defaultWnd) {}
+    explicit CPIMImeEx(CWnd* defaultWnd = nullptr);
+    ~CPIMImeEx() override;
     // Both open the input method.
-    BOOL SetHankakuKana(CWnd* pWnd = nullptr) { return SetOpenStatus(TRUE, pWnd); }
-    BOOL SetHiraganaKanji(CWnd* pWnd = nullptr) { return SetOpenStatus(TRUE, pWnd); }
+    BOOL SetHankakuKana(CWnd* pWnd = nullptr);
+    BOOL SetHiraganaKanji(CWnd* pWnd = nullptr);
 };

@@ -324,7 +324,7 @@ HRESULT CPIMDataObject::EnumDAdvise(IEnumSTATDATA**) { return OLE_E_ADVISENOTSUP
 
 // ---- the format enumerator --------------------------------------------------------------
 
-CPIMEnumFormatEtc::CPIMEnumFormatEtc(ULONG count, const FORMATETC* formats)
+CPIMEnumFormatEtc::CPIMEnumFormatEtc(ULONG count, FORMATETC* formats)
     : m_lRef(1), m_nPosition(0), m_nCount(0), m_pFormats(nullptr)
 {
     if (count && formats) {

@@ -60,6 +60,14 @@ CPIMIme::CPIMIme(CWnd* defaultWnd) : m_hDefaultWnd(defaultWnd ? defaultWnd->GetS
 
 CPIMIme::~CPIMIme() {}
 
+BOOL CPIMIme::Open(CWnd* pWnd) { return SetOpenStatus(TRUE, pWnd); }
+BOOL CPIMIme::Close(CWnd* pWnd) { return SetOpenStatus(FALSE, pWnd); }
+
+CPIMImeEx::CPIMImeEx(CWnd* defaultWnd) : CPIMIme(defaultWnd) {}
+CPIMImeEx::~CPIMImeEx() {}
+BOOL CPIMImeEx::SetHankakuKana(CWnd* pWnd) { return SetOpenStatus(TRUE, pWnd); }
+BOOL CPIMImeEx::SetHiraganaKanji(CWnd* pWnd) { return SetOpenStatus(TRUE, pWnd); }
+
 HWND CPIMIme::WindowFor(CWnd* pWnd) const
 {
     if (HWND h = pWnd ? pWnd->GetSafeHwnd() : nullptr)

@@ -488,6 +488,10 @@ int CPIMListCtrl::GetHeightAdjust(int height)
 
 BOOL CPIMListCtrl::IsVScrollBar() { return GetItemCount() > GetCountPerPage(); }
 
+int CPIMListCtrl::GetColumCount() const { return m_nColumnCount; }
+
+int CPIMListCtrl::GetHscrollMargin() const { return m_nHorzOffset; }
+
 // ---- selection -----------------------------------------------------------------------------
 
 void CPIMListCtrl::GetSelectItems(CDWordArray* rows)

@@ -185,6 +185,81 @@ for c in 13CPIMSingleCal 10CPIMPopCal 15CPIMPopEditDate; do
   expect "_ZTV$c"
   expect "_ZNK${c}15GetRuntimeClassEv"
 done
+# OLE data transfer, with the interfaces' methods (their own calling convention: @ and the
+# bytes of their arguments) and the drop record's callbacks.
+for n in _ZN14CPIMDataObjectC1Ev _ZN14CPIMDataObjectD1Ev _ZN14CPIMDataObject7SetDataEP12CPIMDropData \
+         _ZN14CPIMDataObject18FilesToIDataObjectEP4CWnd7CStringR12CStringArray \
+         _ZN14CPIMDataObject7GetDataEP12tagFORMATETCP12tagSTGMEDIUM@12 _ZN14CPIMDataObject12QueryGetDataEP12tagFORMATETC@8 \
+         _ZN14CPIMDataObject13EnumFormatEtcEmPP14IEnumFORMATETC@12 _ZTV14CPIMDataObject \
+         _ZN17CPIMEnumFormatEtcC1EmP12tagFORMATETC _ZN17CPIMEnumFormatEtc4NextEmP12tagFORMATETCPm@16 \
+         _ZN17CPIMEnumFormatEtc4SkipEm@8 _ZN17CPIMEnumFormatEtc5CloneEPP14IEnumFORMATETC@8 _ZTV17CPIMEnumFormatEtc \
+         _ZN14CPIMDropSourceC1Ev _ZN14CPIMDropSourceD1Ev _ZN14CPIMDropSource13SetDropCursorEP11CDropCursor \
+         _ZN14CPIMDropSource13SetLinkCursorEv _ZN14CPIMDropSource17QueryContinueDragEim@12 \
+         _ZN14CPIMDropSource12GiveFeedbackEm@8 _ZTV14CPIMDropSource \
+         _ZN14CPIMDropTargetC1EP15CPIMNotifyClass _ZN14CPIMDropTarget13SetDropFormatEj \
+         _ZN14CPIMDropTarget9DragEnterEP11IDataObjectm7_POINTLPm@24 _ZN14CPIMDropTarget8DragOverEm7_POINTLPm@20 \
+         _ZN14CPIMDropTarget9DragLeaveEv@4 _ZN14CPIMDropTarget4DropEP11IDataObjectm7_POINTLPm@24 _ZTV14CPIMDropTarget \
+         _ZN15CPIMNotifyClass15OnDropOperationER12CPIMDropData _ZN15CPIMNotifyClass11OnDragEnterEm6CPointm \
+         _ZN15CPIMNotifyClass10OnDragOverEP12CPIMDropDatam6CPointm _ZN15CPIMNotifyClass11OnDragLeaveEv \
+         _ZTV15CPIMNotifyClass _Z14PimSetDragLoopPFlP11IDataObjectP11IDropSourcemPmE; do
+  expect "$n"
+done
+# Document tips.
+for m in C1EP8CWEXAObjlP4CWnd D1Ev 7SetDBidEl 16GetLinkFileAheadE7CStringRS0_ 14CreateLinkFileE7CStringPS0_ \
+         14CreateLinkFileE7CStringS0_ 12CopyLinkFileE7CStringPS0_ 12CopyLinkFileE7CStringS0_PS0_ \
+         13FileAttrCheckEm 13FileInfoCheckE7CString 10GetRegNameEPcS0_ 16IsDocTipDropCopyEv \
+         9IsDocOnlyEP11CSelectTips 10DocTipOpenEl 14DropCreateTipsER12CStringArrayP11CSelectTipsi \
+         12DropCopyTipsElR11CSelectTipsPS0_i 10AddNewTipsER12CStringArrayP11CSelectTipsii \
+         13DeleteDocTipsER11CSelectTips 19GetTipsFromCopyFileER11CSelectTipsR7CStringR12CStringArray \
+         16DeleteViewerTempER12CStringArrayiP11CSelectTips 13InitalDocTipsEP11CSelectTipsS1_; do
+  expect "_ZN12CDocTipTreat$m"
+done
+# The edit field and the input-method wrappers.
+for m in C1EP4CWnd D1Ev 13GetOpenStatusEP4CWnd 13SetOpenStatusEiP4CWnd 4OpenEP4CWnd 5CloseEP4CWnd \
+         19GetConversionStatusERmS0_P4CWnd 19SetConversionStatusEmmP4CWnd \
+         20GetCompositionWindowER18tagCOMPOSITIONFORMP4CWnd 20SetCompositionWindowER18tagCOMPOSITIONFORMP4CWnd \
+         20GetCompositionStringEmPvmP4CWnd 20GetCompositionStringEmR7CStringiP4CWnd \
+         16HankakuToZenkakuER7CStringRKS0_ 13SetDefaultWndEP4CWnd 13GetDefaultWndEv; do
+  expect "_ZN7CPIMIme$m"
+done
+expect _ZN9CPIMImeEx14SetHankakuKanaEP4CWnd
+expect _ZN9CPIMImeEx16SetHiraganaKanjiEP4CWnd
+expect _Z18PimSetImeFunctionsPK15PIMImeFunctions
+for m in C1Ev D1Ev 10SetYomiWndEPS_ 11SetProPertyEii 23OnSetfocusHiraganaKanjiEv \
+         24OnKillfocusHiraganaKanjiEv 15OnDropOperationER12CPIMDropData 13classCPimEditE 17GetThisMessageMapEv; do
+  expect "_ZN8CPimEdit$m"
+done
+expect _ZTV8CPimEdit
+# The report list, its row record and its header.
+for m in C1Ej D1Ev 6CreateERK7tagRECTP4CWndjmmjii 12InsertColumnEiPKcii 8DrawItemEP17tagDRAWITEMSTRUCT \
+         7AddDataEPNS_20CPIMListCtrlDataTypeE 7AddDataERNS_20CPIMListCtrlDataTypeE \
+         7SetDataEiRNS_20CPIMListCtrlDataTypeE 10DeleteDataEi 13DeleteAllDataEv 16DeleteSelectDataEv \
+         12SetIconImageEiP7CBitmapm 12SetIconImageEiP7HICON__ 12AddIconImageEP7HICON__ 12AddIconImageEP7CBitmapm \
+         7GetDataEiPNS_20CPIMListCtrlDataTypeE 24CaluclatePositionToFieldE6CPointRi \
+         14GetSelectItemsEP11CDWordArray 14GetSelectItemsEP11CSelectTips 14SetSelectItemsEP11CDWordArray \
+         13SetSelectItemEl 14SetSelectItemsER11CSelectTips 13AllSelectItemEv 15AllSelectCancelEv 9SetCurSelEi \
+         9GetCurSelEv 9SetCurPosEii 11SetTopIndexEi 8SetTitleER12CStringArray 8GetTitleEP12CStringArray \
+         11SetSelWidthER11CDWordArray 11GetSelWidthEP11CDWordArray 14GetColumnWidthEv 15ChangeViewStyleEj \
+         12IsVScrollBarEv 13GetHeaderHwndEv 15GetHeaderHeightEv 15GetHeightAdjustEi 17classCPIMListCtrlE \
+         20CPIMListCtrlDataTypeC1Ev 20CPIMListCtrlDataTypeD1Ev; do
+  expect "_ZN12CPIMListCtrl$m"
+done
+expect _ZNK12CPIMListCtrl13GetColumCountEv
+expect _ZNK12CPIMListCtrl16GetHscrollMarginEv
+expect _ZTV12CPIMListCtrl
+expect _ZTVN12CPIMListCtrl20CPIMListCtrlDataTypeE
+expect _ZN14CPIMHeaderCtrlC1Eiij
+expect _ZTV14CPIMHeaderCtrl
+# The PIM item list.
+for m in C1Ev D1Ev 6CreateEP8CWEXAObjlP4CWnd5CRectjmm 7SetDBIDEl 13SetSecretModeEj 8AddTipIDEl \
+         13SetSelectTipsEP11CSelectTips 13GetSelectTipsEP11CSelectTips 14GetSelectItemsEP11CSelectTips \
+         13AllSelectItemEv 11DeleteTipIDEl 17DeleteSelectItemsEv 14DeleteAllItemsEv 15ChangeViewStyleEj \
+         12DropDataCopyEiiP12CPIMDropCopyP12CPIMDropData 17PasteBordCopyTipsEP8CWEXAObjlP11CSelectTipsR12CPIMDropCopyi \
+         8CopyPlanEP8CWEXAObjlPllli 15GetMostPositionEP8CWEXAObjll \
+         15GetMostPositionEP8CWEXAObjlli8CPIMTimeS2_i 16CheckOverlapDateE8CPIMTimeS0_S0_S0_ 13classCPIMListE; do
+  expect "_ZN8CPIMList$m"
+done
+expect _ZTV8CPIMList
 if [ $failed -ne 0 ]; then
   echo "0 passed, 1 failed"; exit 1
 fi
