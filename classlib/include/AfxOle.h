@@ -9,6 +9,27 @@
 
 #include "ClassLibApi.h"
 
+#if defined(_WIN32)
+#include <objbase.h>
+
+// COM for the calling thread while the object lives: initialised (single-threaded
+// apartment) and undone again, unless the thread was already in an apartment, which it keeps.
+class CComScope {
+public:
+    CComScope() : m_bUninit(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ~CComScope()
+    {
+        if (m_bUninit)
+            ::CoUninitialize();
+    }
+    CComScope(const CComScope&) = delete;
+    CComScope& operator=(const CComScope&) = delete;
+
+private:
+    bool m_bUninit;
+};
+#endif
+
 // TRUE when OLE is initialised on the calling thread, by this call or by an earlier one;
 // FALSE when the thread is already in the multithreaded apartment (OLE cannot run there)
 // or initialisation fails. A second call on the same thread does nothing more.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AfxOle.h"
 #include "CPIMTime.h"
 #include "CPixmora.h"
 #include "CSelectTips.h"
@@ -17,6 +18,7 @@
 #include "CWinApp.h"
 #include "CWnd.h"
 #include "DocTipName.h"
+#include "PartsGlobals.h"
 
 namespace {
 
@@ -25,22 +27,6 @@ const unsigned short kDocFlag = 0xF00;
 const long kMaxDocs = 2048;
 const int kMaxFreeNames = 10000;   // the free-name search gives up after this many tries
 const char kShortcutSuffix[] = "へのｼｮｰﾄｶｯﾄ";
-
-// COM for the calling thread while it lives (a thread in either apartment is fine).
-class ComScope {
-public:
-    ComScope() : m_uninit(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-    ~ComScope()
-    {
-        if (m_uninit)
-            ::CoUninitialize();
-    }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-
-private:
-    bool m_uninit;
-};
 
 bool IsDocument(unsigned short flag) { return (flag & kDocFlag) >= kDocFlag; }
 
@@ -239,6 +225,14 @@ bool IsViewerTemp(const CString& file, const CString& temp)
 
 }  // namespace
 
+long PartsNextTip(CWEXAObj* db, long dbId, long kind)
+{
+    long id = 0;
+    if (!db || db->ReadTip(dbId, kind, 1) != 0 || !db->GetTipID(&id))
+        return 0;
+    return id;
+}
+
 CDocTipTreat::CDocTipTreat(CWEXAObj* db, long dbId, CWnd* window)
     : m_pDB(db), m_lDB(dbId), m_hWnd(window ? window->GetSafeHwnd() : nullptr)
 {
@@ -258,7 +252,7 @@ void CDocTipTreat::SetDBid(long db)
 
 BOOL CDocTipTreat::GetLinkFileAhead(CString link, CString& target)
 {
-    ComScope com;
+    CComScope com;
     IShellLinkA* shell = LoadLink(link);
     if (!shell)
         return FALSE;
@@ -279,14 +273,14 @@ BOOL CDocTipTreat::CreateLinkFile(CString file, CString* name)
         return FALSE;
     if (name)
         *name = free;
-    ComScope com;
+    CComScope com;
     return SaveShortcut(file, m_strFolder + free) ? TRUE : FALSE;
 }
 
 CString CDocTipTreat::CreateLinkFile(CString folder, CString file)
 {
     CString path = WithSeparator(folder) + ShortcutName(file, -1);
-    ComScope com;
+    CComScope com;
     return SaveShortcut(file, path) ? path : CString();
 }
 
@@ -294,7 +288,7 @@ BOOL CDocTipTreat::CopyLinkFile(CString link, CString* name)
 {
     if (!FolderFound())
         return FALSE;
-    ComScope com;
+    CComScope com;
     IShellLinkA* shell = LoadLink(link);
     if (!shell)
         return FALSE;
@@ -308,7 +302,7 @@ BOOL CDocTipTreat::CopyLinkFile(CString link, CString* name)
 
 CString CDocTipTreat::CopyLinkFile(CString folder, CString link, CString* name)
 {
-    ComScope com;
+    CComScope com;
     IShellLinkA* shell = LoadLink(link);
     if (!shell)
         return CString();
@@ -462,10 +456,7 @@ long CDocTipTreat::AddNewTips(CStringArray& names, CSelectTips* out, int onlyNew
     std::map<std::string, long> existing;
     long position = 0;
     m_pDB->FukuroSeek(m_lDB, kDocKind, 0, 0, &position);
-    for (;;) {
-        long id = 0;
-        if (m_pDB->ReadTip(m_lDB, kDocKind, 1) != 0 || !m_pDB->GetTipID(&id) || id == 0)
-            break;
+    while (const long id = PartsNextTip(m_pDB, m_lDB, kDocKind)) {
         unsigned short flag = 0;
         CString name;
         if (m_pDB->GetTipFlag(&flag) && IsDocument(flag) && m_pDB->GetFilename(&name))
@@ -722,10 +713,7 @@ long CDocTipTreat::InitalDocTips(CSelectTips* removed, CSelectTips* added)
     CSelectTips gone;
     long position = 0;
     m_pDB->FukuroSeek(m_lDB, kDocKind, 0, 0, &position);
-    for (;;) {
-        long id = 0;
-        if (m_pDB->ReadTip(m_lDB, kDocKind, 1) != 0 || !m_pDB->GetTipID(&id) || id == 0)
-            break;
+    while (const long id = PartsNextTip(m_pDB, m_lDB, kDocKind)) {
         unsigned short flag = 0;
         CString name;
         if (!m_pDB->GetTipFlag(&flag) || !IsDocument(flag))

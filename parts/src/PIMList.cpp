@@ -715,8 +715,8 @@ long CPIMList::GetMostPosition(CWEXAObj* db, long dbId, long planId, int ownPosi
     long position = 0;
     db->FukuroSeek(dbId, kPlans, 0, 0, &position);
     while (takenCount < 10) {
-        long id = 0;
-        if (db->ReadTip(dbId, kPlans, 1) != 0 || !db->GetTipID(&id) || id == 0)
+        const long id = PartsNextTip(db, dbId, kPlans);
+        if (id == 0)
             break;
         if (id == planId)
             continue;

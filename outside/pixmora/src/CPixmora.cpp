@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "AfxOle.h"
 #include "UnipictureFile.h"
 
 static_assert(sizeof(UNIPICTURE) == unipicture::kHeaderSize, "the record is the file's header");
@@ -17,23 +18,6 @@ namespace {
 
 constexpr DWORD kMaxFileBytes = 64u << 20;
 constexpr unsigned long long kMaxPixels = 40000000ull;
-
-// COM for the calling thread while an object of this kind lives; a thread already in an
-// apartment of the other kind keeps it.
-class ComScope {
-public:
-    ComScope() : m_uninit(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-    ~ComScope()
-    {
-        if (m_uninit)
-            ::CoUninitialize();
-    }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-
-private:
-    bool m_uninit;
-};
 
 // Releases a COM interface when it goes out of scope.
 template <class T>
@@ -369,7 +353,7 @@ HBITMAP PixmoraAccess::Adopt(CPixmora& self, Picture& pic, const char* path)
 
 HBITMAP CPixmora::Load(const char* path)
 {
-    ComScope com;
+    CComScope com;
     std::vector<unsigned char> data;
     Picture pic;
     if (!ReadWholeFile(path, data) || !DecodeFile(data, pic))
@@ -414,7 +398,7 @@ HBITMAP CPixmora::LoadThumbNail(const char* path, CRect box, int keepAspect)
     const int boxW = box.Width(), boxH = box.Height();
     if (boxW <= 0 || boxH <= 0)
         return nullptr;
-    ComScope com;
+    CComScope com;
     std::vector<unsigned char> data;
     Picture source;
     if (!ReadWholeFile(path, data) || !DecodeFile(data, source))
@@ -484,7 +468,7 @@ static bool EncodePart(HBITMAP bitmap, const void* bits, const CRect& realSize, 
         return false;
     try {
         std::vector<BYTE> rows = TopDownRows(bits, realSize.Width(), realSize.Height(), part);
-        ComScope com;
+        CComScope com;
         if (format == PIXMORA_FORMAT_BMP)
             return Encode(GUID_ContainerFormatBmp, rows, part.Width(), part.Height(), out);
         if (format == PIXMORA_FORMAT_JPEG)

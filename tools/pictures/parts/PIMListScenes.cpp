@@ -103,6 +103,27 @@ std::vector<long> ItemDatabase(CWEXAObj& data, long* db)
     return ids;
 }
 
+// A frame with an item list over the pictures' database, every item added, in a view.
+CWnd* ItemListFrame(const char* title, int width, int height, UINT view)
+{
+    CWnd* frame = PictureFrame(title, width, height);
+    if (!frame)
+        return nullptr;
+    AppFont();
+    static CWEXAObj data;
+    long db = 0;
+    std::vector<long> ids = ItemDatabase(data, &db);
+    auto* list = new CPIMList;
+    list->Create(&data, db, frame, CRect(8, 8, width - 20, height - 40), 100, WS_BORDER, 0);
+    for (long id : ids)
+        list->AddTipID(id);
+    if (view != 1)
+        list->ChangeViewStyle(view);
+    else
+        list->SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+    return frame;
+}
+
 }  // namespace
 
 PICTURE_SCENE(reportlist_checks, "CPIMListCtrl: check boxes, the icon column, a selected row and a header sorted by date")
@@ -137,36 +158,18 @@ PICTURE_SCENE(reportlist_checks, "CPIMListCtrl: check boxes, the icon column, a 
 
 PICTURE_SCENE(pimlist_report, "CPIMList in the report view: kind pictures and the documents' shell icons")
 {
-    CWnd* frame = PictureFrame("PIMアイテムリスト", 300, 200);
+    CWnd* frame = ItemListFrame("PIMアイテムリスト", 300, 200, 1);
     if (!frame)
         return CRect();
-    AppFont();
-    static CWEXAObj data;
-    long db = 0;
-    std::vector<long> ids = ItemDatabase(data, &db);
-    auto* list = new CPIMList;
-    list->Create(&data, db, frame, CRect(8, 8, 280, 160), 100, WS_BORDER, 0);
-    for (long id : ids)
-        list->AddTipID(id);
-    list->SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
     PicturePump(150);
     return PictureRectOf(frame);
 }
 
 PICTURE_SCENE(pimlist_thumbnails, "CPIMList in the thumbnail view: pictures as 64-pixel thumbnails, other items centred")
 {
-    CWnd* frame = PictureFrame("PIMアイテムリスト（縮小版）", 420, 260);
+    CWnd* frame = ItemListFrame("PIMアイテムリスト（縮小版）", 420, 260, 100);
     if (!frame)
         return CRect();
-    AppFont();
-    static CWEXAObj data;
-    long db = 0;
-    std::vector<long> ids = ItemDatabase(data, &db);
-    auto* list = new CPIMList;
-    list->Create(&data, db, frame, CRect(8, 8, 400, 220), 100, WS_BORDER, 0);
-    for (long id : ids)
-        list->AddTipID(id);
-    list->ChangeViewStyle(100);
     PicturePump(200);
     return PictureRectOf(frame);
 }
