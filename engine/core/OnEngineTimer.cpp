@@ -1,6 +1,8 @@
-// The one-second tick: ages time-outs, or runs the shutdown countdown after WM_CLOSE.
+// The one-second tick: removes applications that have gone without TERMINATE and ages
+// time-outs, or runs the shutdown countdown after WM_CLOSE.
 #include "EngineGlobals.h"
 #include "EngineHandlers.h"
+#include "PEAppEntry.h"
 #include "PERegistry.h"
 #include "PETimeoutTable.h"
 #include "PETrace.h"
@@ -8,6 +10,7 @@
 int OnEngineTimer(uint32_t, uint32_t, int32_t)
 {
     if (ShutdownCountdown < 0) {
+        CheckApplications();
         TheTimeoutTable().Tick();
         return 0;
     }

@@ -4,6 +4,7 @@
 
 #include "EngineGlobals.h"
 #include "EngineHandlers.h"
+#include "PEAppEntry.h"
 #include "PEAppRep.h"
 #include "PETrace.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 int Refuse(uint32_t window, int32_t tag)
 {
-    ThePlatform().Post(window, ThePlatform().Messages().nak, EngineWindow, tag);
+    PostToApplication(window, ThePlatform().Messages().nak, tag);
     return -1;
 }
 
@@ -49,6 +50,6 @@ int OnPimdeRequest(uint32_t, uint32_t wParam, int32_t lParam)
         return Refuse(wParam, lParam);
     }
     TraceGlobal("Script Received: from <%ld>", static_cast<long>(wParam));
-    ThePlatform().Post(wParam, ThePlatform().Messages().ack, EngineWindow, lParam);
+    PostToApplication(wParam, ThePlatform().Messages().ack, lParam);
     return app.NotifyReceive(packet).Get() == 0 ? 0 : -1;
 }

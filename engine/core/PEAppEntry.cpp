@@ -1,6 +1,8 @@
 #include "PEAppEntry.h"
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
 #include "EngineGlobals.h"
 #include "PEAppRep.h"
@@ -16,6 +18,13 @@ const uint32_t kWM_CLOSE = 0x0010;
 uint32_t WindowOf(const PEID& id)
 {
     return id.GetValue().ToULong();
+}
+
+// Windows of applications whose posts failed since they were last looked at.
+std::vector<uint32_t>& Suspects()
+{
+    static std::vector<uint32_t>* suspects = new std::vector<uint32_t>;
+    return *suspects;
 }
 
 }  // namespace
@@ -51,14 +60,14 @@ PEResult AddApplication(const PEID& app)
     return PEResult(0);
 }
 
-PEResult RemoveApplication(const PEID& app)
+PEResult RemoveApplication(const PEID& app, bool closeWhenLast)
 {
     const PEAppEntry key(app);
     PEListItem* removed = TheApplicationList().Remove(key);
     if (!removed)
         return PEResult(1);
     delete removed;
-    if (TheApplicationList().IsEmpty() && !(g_rawClientsPresent && g_rawClientsPresent())) {
+    if (closeWhenLast && TheApplicationList().IsEmpty() && !(g_rawClientsPresent && g_rawClientsPresent())) {
         TraceGlobal2("アプリがいなくなったのでエンジンを自動終了します。");
         ThePlatform().Post(EngineWindow, kWM_CLOSE, 0, 0);
     }
@@ -71,8 +80,7 @@ PEResult NotifyAllApps(const PEID& peer)
     PEList& list = TheApplicationList();
     for (PEListItem* i = list.GetHead(); i; i = list.GetNext(*i)) {
         const PEAppEntry* e = static_cast<const PEAppEntry*>(i);
-        ThePlatform().Post(WindowOf(e->GetID()) & 0xFFFF, ThePlatform().Messages().notify,
-                           EngineWindow, low);
+        PostToApplication(WindowOf(e->GetID()), ThePlatform().Messages().notify, low, true);
     }
     return PEResult(0);
 }
@@ -83,8 +91,7 @@ PEResult NotifyAllAppsDcc(const PEID& peer)
     PEList& list = TheApplicationList();
     for (PEListItem* i = list.GetHead(); i; i = list.GetNext(*i)) {
         const PEID app = static_cast<const PEAppEntry*>(i)->GetID();
-        ThePlatform().Post(WindowOf(app) & 0xFFFF, ThePlatform().Messages().notify,
-                           EngineWindow, low | 0x10000);
+        PostToApplication(WindowOf(app), ThePlatform().Messages().notify, low | 0x10000, true);
         PEApp(app, 0).DccPeer(peer);
     }
     return PEResult(0);
@@ -95,4 +102,53 @@ PEResult PostTerminateToApp(const PEID& app)
     const bool posted = ThePlatform().Post(WindowOf(app), ThePlatform().Messages().terminate,
                                            EngineWindow, 0x10000);
     return PEResult(posted ? 0 : 1);
+}
+
+bool PostToApplication(uint32_t window, uint32_t message, int32_t lParam, bool lowWord)
+{
+    if (ThePlatform().Post(lowWord ? window & 0xFFFF : window, message, EngineWindow, lParam))
+        return true;
+    SuspectApplication(window);
+    return false;
+}
+
+void SuspectApplication(uint32_t window)
+{
+    std::vector<uint32_t>& suspects = Suspects();
+    if (std::find(suspects.begin(), suspects.end(), window) == suspects.end())
+        suspects.push_back(window);
+}
+
+bool CheckApplication(const PEID& app, bool replaced)
+{
+    PEApp handle(app, 0);
+    PEAppRep* rep = handle.GetAppRep();
+    if (!rep || !rep->IsConnected() || !rep->HasGone())
+        return false;
+    handle.NotifyGone(!replaced);
+    return true;
+}
+
+void CheckSuspectApplications()
+{
+    std::vector<uint32_t> windows;
+    windows.swap(Suspects());
+    if (ShutdownCountdown >= 0)
+        return;
+    for (uint32_t window : windows)
+        CheckApplication(MakeIDa(PENumber(window), 0));
+}
+
+void CheckApplications()
+{
+    Suspects().clear();
+    if (ShutdownCountdown >= 0)
+        return;
+    // Removing one changes the list: its identifiers are taken first.
+    std::vector<PEID> apps;
+    PEList& list = TheApplicationList();
+    for (PEListItem* i = list.GetHead(); i; i = list.GetNext(*i))
+        apps.push_back(static_cast<const PEAppEntry*>(i)->GetID());
+    for (const PEID& app : apps)
+        CheckApplication(app);
 }

@@ -81,7 +81,7 @@ bool PEPeerTable::TakeHead(PEID& id)
 // ---- PEAppRep ------------------------------------------------------------------------------
 
 PEAppRep::PEAppRep(const PEID& id)
-    : PEObjRep(id, 0, 0), m_queue(id), m_appStatus(INITIAL), m_pending(id), m_dcp(id),
+    : PEObjRep(id, 0, 0), m_queue(*this, id), m_appStatus(INITIAL), m_process(0), m_pending(id), m_dcp(id),
       m_dco(MakeIDa(MakeInvalidID(), 0)), m_listen(MakeIDa(MakeInvalidID(), 0))
 {
 }
@@ -183,9 +183,17 @@ PEResult PEAppRep::NotifyConnect()
         Trace("通信キューの初期化に失敗。");
         return PEResult(1);
     }
+    // The window's owner now: the same handle may name another process's window later.
+    m_process = ThePlatform().WindowProcess(GetID().GetValue().ToULong());
     AddApplication(GetID());
     SetStatus(READY);
     return PEResult(0);
+}
+
+bool PEAppRep::HasGone() const
+{
+    const uint32_t owner = ThePlatform().WindowProcess(GetID().GetValue().ToULong());
+    return owner == 0 || owner != m_process;
 }
 
 PEResult PEAppRep::NotifyReceive(PEPacket packet)
@@ -261,8 +269,8 @@ PEPacket PEAppRep::Execute(PEPacket packet, PEObj client)
             Trace("変なパケットが来た。cmdtype = <%d>", code);
             return MakeOtherError(1);
         }
-        if (code != 0x0001)
-            m_pending.Add(packet.GetAddr0().IfKindC());
+        const PEID waiting = packet.GetAddr0().IfKindC();
+        const bool added = code != 0x0001 && m_pending.Add(waiting).Get() == 0;
         const PEID path = packet.GetAddr2().IfKindH();
         if (code == 0x0301) {
             packet.PopRoute3();
@@ -275,8 +283,12 @@ PEPacket PEAppRep::Execute(PEPacket packet, PEObj client)
             packet.PushRoute0(path);
         }
         const PEResult sent = Sendpacket(packet, client);
-        if (sent.Get() != 0)
+        if (sent.Get() != 0) {
+            // Never delivered: the command no longer waits for this application.
+            if (added)
+                m_pending.Remove(waiting);
             return MakeSendError(4);
+        }
         return code == 0x0001 ? MakeReplyPacket(0x0801) : PEPacket();
     }
     // The application's own request: one at a time.
@@ -386,11 +398,32 @@ PEResult PEAppRep::NotifyAck(uint32_t)
 
 PEResult PEAppRep::NotifyTerminate()
 {
-    RemoveApplication(GetID());
-    PostTerminateToApp(GetID());
+    return Leave(true, true);
+}
+
+PEResult PEAppRep::NotifyGone(bool closeWhenLast)
+{
+    if (ThePlatform().WindowProcess(GetID().GetValue().ToULong()) == 0)
+        Trace("アプリのウィンドウがなくなった。Terminate されたものとして片付ける。");
+    else
+        Trace("アプリのウィンドウが別のプロセスのものになった。Terminate されたものとして片付ける。");
+    return Leave(false, closeWhenLast);
+}
+
+PEResult PEAppRep::Leave(bool answerTerminate, bool closeWhenLast)
+{
+    RemoveApplication(GetID(), closeWhenLast);
+    if (answerTerminate)
+        PostTerminateToApp(GetID());
     SetStatus(DELETED);
     Destroy();
     return PEResult(0);
+}
+
+void PEAppRep::Queue::DeliveryFailed(_packetentry& entry)
+{
+    _tov2appqueue::DeliveryFailed(entry);
+    m_rep.m_pending.Remove(entry.GetClientID());
 }
 
 void PEAppRep::RunCleanUpCommand(uint16_t code, const PEID& target, const char* failure)
@@ -501,6 +534,12 @@ PEResult PEApp::NotifyTerminate()
 {
     PEAppRep* rep = Live("NotifyTerminate:");
     return rep ? rep->NotifyTerminate() : PEResult(1);
+}
+
+PEResult PEApp::NotifyGone(bool closeWhenLast)
+{
+    PEAppRep* rep = Live("NotifyGone:");
+    return rep ? rep->NotifyGone(closeWhenLast) : PEResult(1);
 }
 
 PEResult PEApp::DcpPeer(const PEID& peer)

@@ -62,7 +62,19 @@ public:
     PEResult NotifyReceive(PEPacket packet);
     PEResult NotifyAck(uint32_t ackOrNak);
     PEResult NotifyTerminate();
+    // The application has gone without TERMINATE: removed as its TERMINATE would remove it,
+    // with nothing posted to its window (which may now be another application's). With
+    // closeWhenLast clear the last one's removal does not close the engine (a new application
+    // is taking its window).
+    PEResult NotifyGone(bool closeWhenLast = true);
     PEResult Sendpacket(PEPacket packet, PEObj client);
+
+    // Connected: READY or WAIT_RESPONSE.
+    bool IsConnected() const { return m_appStatus == READY || m_appStatus == WAIT_RESPONSE; }
+    // The window no longer exists, or belongs to another process than the one that owned it
+    // when the application connected.
+    bool HasGone() const;
+    uint32_t GetProcess() const { return m_process; }
 
     PEResult DcpPeer(const PEID& peer) { return m_dcp.Add(peer); }
     PEResult DcrPeer(const PEID& peer) { return m_dcp.Remove(peer); }
@@ -82,7 +94,21 @@ public:
     static OpenPathOfPeer SetOpenPathOfPeer(OpenPathOfPeer lookup);
 
 private:
+    // The application's queue; a delivery that fails after the queue took it makes the
+    // representative forget the command it was for.
+    class Queue : public _tov2appqueue {
+    public:
+        Queue(PEAppRep& rep, const PEID& window) : _tov2appqueue(window), m_rep(rep) {}
+
+    protected:
+        void DeliveryFailed(_packetentry& entry) override;
+
+    private:
+        PEAppRep& m_rep;
+    };
+
     PEObj Self() const;
+    PEResult Leave(bool answerTerminate, bool closeWhenLast);
     // One of the application's own links, set to a live handle or cleared, with its line.
     void SetLink(PEID& link, const PEHandle& to, const char* format);
     void ClearLink(PEID& link, const char* format);
@@ -92,8 +118,9 @@ private:
     void UnListenAllOfApp();
     void RunCleanUpCommand(uint16_t code, const PEID& target, const char* failure);
 
-    _tov2appqueue m_queue;
+    Queue m_queue;
     uint32_t m_appStatus;
+    uint32_t m_process;   // the owner of the window at INITIATE
     PEID m_appClientID;
     PEID m_appServerID;
     PEPeerTable m_pending;
@@ -113,6 +140,7 @@ public:
     PEResult NotifyReceive(PEPacket packet);
     PEResult NotifyAck(uint32_t ackOrNak);
     PEResult NotifyTerminate();
+    PEResult NotifyGone(bool closeWhenLast = true);
     PEResult DcpPeer(const PEID& peer);
     PEResult DcrPeer(const PEID& peer);
     PEResult DcoPeer(const PEID& peer);

@@ -59,7 +59,7 @@ CString GetRecordText(const PEPacketRecord& record)
 // ---- life ----------------------------------------------------------------------------------
 
 PECmdRep::PECmdRep(const PEID& id)
-    : PEObjRep(id, 1, 0), m_timeoutEntry(0), m_cmdStatus(INITIAL), m_code(0), m_cancelTaken(false),
+    : PEObjRep(id, 1, 0), m_timeoutEntry(0), m_cmdStatus(INITIAL), m_code(0), m_cancelTaken(false), m_answerRefused(false),
       m_routeClientID(MakeIDD(MakeInvalidID(), 0)), m_routeServerID(MakeIDD(MakeInvalidID(), 0)),
       m_peerID(MakeIDP(MakeInvalidID(), 0))
 {
@@ -151,9 +151,10 @@ PEPacket PECmdRep::CheckReply(PEPacket answer, PEObj)
         Destroy();
     } else {
         Trace("Reply が正常に実行されなかった。");
-        // A command whose client has gone can never hand on an answer: it would stay for
-        // the rest of the engine's run.
-        if (answer.IsError() && !GetClient().GetLiveBody())
+        // A command whose client has gone, or whose client could not take the answer (its
+        // delivery failed), can never hand on an answer: it would stay for the rest of the
+        // engine's run.
+        if (answer.IsError() && (m_answerRefused || !GetClient().GetLiveBody()))
             Destroy();
     }
     return answer;
@@ -518,6 +519,7 @@ PEPacket PECmdRep::Reply(PEPacket packet, PEObj replier)
         }
         RouteBack(packet, PEObjRep::GetClientID());
         answer = ReplyToClient(packet);
+        m_answerRefused = answer.IsError();
     }
     return CheckReply(answer, replier);
 }

@@ -91,6 +91,7 @@ private:
     uint32_t m_cmdStatus;
     uint16_t m_code;
     bool m_cancelTaken;  // the server confirmed the cancel of a time-out
+    bool m_answerRefused;  // the client could not take the answer handed to it
     PEID m_routeClientID;
     PEID m_routeServerID;
     // The peer a DCO or LISTEN went to: an error may come back from its path directly.

@@ -11,6 +11,7 @@ public:
     const PEEngineMessages& Messages() const override { return m_messages; }
     bool Post(PEWindow, uint32_t, uint32_t, int32_t) override { return false; }
     bool Destroy(PEWindow) override { return false; }
+    uint32_t WindowProcess(PEWindow) override { return 0; }
     bool OpenMapping(const char*, PEMappingView& view) override
     {
         view = PEMappingView();

@@ -50,6 +50,9 @@ public:
                              int32_t lParam) = 0;
     // Destroy: destroys a window of this process (the engine window at the end of shutdown).
     virtual bool Destroy(PEWindow window) = 0;
+    // The identifier of the process that owns the window; 0 when there is no such window.
+    // Window handles are reused: the same value may later name another process's window.
+    virtual uint32_t WindowProcess(PEWindow window) = 0;
 
     // Named page-file mappings: Open maps an existing one read-only; Create makes a new one
     // of at least size bytes, writable. Both fill view and return true when they have the

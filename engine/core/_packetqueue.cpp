@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EngineGlobals.h"
+#include "PEAppEntry.h"
 #include "PEMedium.h"
 #include "PETrace.h"
 
@@ -209,8 +210,7 @@ PEResult _packetentry::SendPacket(const PEID& window)
     }
     packet.Destroy();
     EntryTrace("PostMessage: do PostMessage to %ld", static_cast<long>(hwnd));
-    if (!ThePlatform().Post(hwnd, ThePlatform().Messages().request, EngineWindow,
-                            static_cast<int32_t>(view.mapping))) {
+    if (!PostToApplication(hwnd, ThePlatform().Messages().request, static_cast<int32_t>(view.mapping))) {
         EntryTrace("実行結果を返すアプリがありません hWnd = <%ld>", static_cast<long>(hwnd));
         ThePlatform().CloseMapping(view);
         return PEResult(1);
@@ -369,6 +369,8 @@ PEResult _packetqueue::Deliver(_packetentry& entry)
     return entry.SendPacket();
 }
 
+void _packetqueue::DeliveryFailed(_packetentry&) {}
+
 PEResult _packetqueue::SendTop()
 {
     if (m_list.empty()) {
@@ -387,8 +389,10 @@ PEResult _packetqueue::SendTop()
         // A failed entry is never kept: the Put or PutTail caller frees its own entry, and
         // any other one goes here.
         m_sentCode = 0;
-        if (entry != m_callerEntry)
+        if (entry != m_callerEntry) {
+            DeliveryFailed(*entry);
             delete entry;
+        }
         return result;
     }
     if (m_waitAck) {
@@ -615,6 +619,21 @@ _tov2appqueue::_tov2appqueue(const PEID& window) : _packetqueue(window, 1, 1, 0)
 PEResult _tov2appqueue::Deliver(_packetentry& entry)
 {
     return entry.SendPacket(GetDestination());
+}
+
+void _tov2appqueue::DeliveryFailed(_packetentry& entry)
+{
+    const PEObj client = entry.GetClient();
+    if (!client.GetBody())
+        return;
+    Trace("送信できなかったので、送り手に送信エラーを返す。");
+    PEPacket error = MakeSendError(4);
+    PEPacket answer = client.Reply(error, PEObj());
+    if (answer.IsError()) {
+        Trace("パケットを送り損ねたのでこちらでパケットを破棄する。");
+        error.Destroy();
+    }
+    answer.Destroy();
 }
 
 _tov2connqueue::_tov2connqueue(const PEID& connection, const CString& medium)

@@ -5,7 +5,8 @@
 //
 // Ownership: a queue owns the entries in its list and the entry in flight. An entry whose
 // send fails inside Put or PutTail goes back to the caller (who deletes it); one whose send
-// fails while the queue drains is deleted by the queue. The queue never keeps a failed entry.
+// fails while the queue drains is deleted by the queue, after DeliveryFailed. The queue never
+// keeps a failed entry.
 #pragma once
 
 #include <cstdint>
@@ -105,6 +106,9 @@ public:
 protected:
     // The delivery of the class; the send step is common.
     virtual PEResult Deliver(_packetentry& entry);
+    // An entry whose delivery failed while the queue drained (no caller to answer it); the
+    // queue deletes it afterwards.
+    virtual void DeliveryFailed(_packetentry& entry);
     virtual bool RecordsKey() const { return true; }
     virtual const char* EmptyLine() const { return "空パケットが入っていた。"; }
     void Trace(const char* format, ...) const PE_PRINTF(2, 3);
@@ -138,6 +142,8 @@ public:
 
 protected:
     PEResult Deliver(_packetentry& entry) override;
+    // The entry's client is answered SEND_4, as when the delivery fails at once.
+    void DeliveryFailed(_packetentry& entry) override;
     bool RecordsKey() const override { return false; }
     const char* EmptyLine() const override { return "[_tov2appqueue]空パケットが入っていた。"; }
 };

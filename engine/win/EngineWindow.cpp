@@ -57,8 +57,8 @@ LRESULT CALLBACK EngineWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 {
     for (const EngineDispatchRow& row : g_dispatch) {
         if (row.handler && row.message == message) {
-            const int result = row.handler(message, static_cast<uint32_t>(wParam),
-                                           static_cast<int32_t>(lParam));
+            const int result = RunEngineHandler(row.handler, message, static_cast<uint32_t>(wParam),
+                                                static_cast<int32_t>(lParam));
             return row.answerZero ? 0 : result;
         }
     }

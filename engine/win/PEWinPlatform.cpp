@@ -53,6 +53,15 @@ bool PEWinPlatform::Destroy(PEWindow window)
     return ::DestroyWindow(reinterpret_cast<HWND>(static_cast<uintptr_t>(window))) != 0;
 }
 
+uint32_t PEWinPlatform::WindowProcess(PEWindow window)
+{
+    HWND handle = reinterpret_cast<HWND>(static_cast<uintptr_t>(window));
+    DWORD process = 0;
+    if (!IsWindow(handle) || GetWindowThreadProcessId(handle, &process) == 0)
+        return 0;
+    return process;
+}
+
 bool PEWinPlatform::OpenMapping(const char* name, PEMappingView& view)
 {
     view = PEMappingView();

@@ -11,6 +11,7 @@ public:
     const PEEngineMessages& Messages() const override { return m_messages; }
     bool Post(PEWindow window, uint32_t message, uint32_t wParam, int32_t lParam) override;
     bool Destroy(PEWindow window) override;
+    uint32_t WindowProcess(PEWindow window) override;
     bool OpenMapping(const char* name, PEMappingView& view) override;
     bool CreateMapping(const char* name, uint32_t size, PEMappingView& view) override;
     void CloseMapping(PEMappingView& view) override;

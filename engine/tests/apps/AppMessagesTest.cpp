@@ -34,21 +34,23 @@ PEAppRep* Rep(PEWindow w)
     return PEApp(MakeIDa(PENumber(w), 0), 0).GetAppRep();
 }
 
+// Connects an application and registers a server name; its identifier number.
+uint64_t ConnectServer(EngineHarness& e, PEWindow w, const char* name)
+{
+    EXPECT_EQ(e.Connect(w), 1u);
+    EXPECT_EQ(e.Request(w, Packet(CODE_DCI, {}, {}, {name})).answer, 1);
+    ClientPacket answer;
+    EXPECT_TRUE(e.Take(w, answer));
+    EXPECT_EQ(answer.code, CODE_RPL_OPEN);
+    EXPECT_EQ(answer.addr[0].kind, KIND_D);
+    return answer.addr[0].value;
+}
+
 class Apps : public ::testing::Test {
 protected:
     EngineHarness e;
 
-    // Connects an application and registers a server name; its identifier number.
-    uint64_t Server(PEWindow w, const char* name)
-    {
-        EXPECT_EQ(e.Connect(w), 1u);
-        EXPECT_EQ(e.Request(w, Packet(CODE_DCI, {}, {}, {name})).answer, 1);
-        ClientPacket answer;
-        EXPECT_TRUE(e.Take(w, answer));
-        EXPECT_EQ(answer.code, CODE_RPL_OPEN);
-        EXPECT_EQ(answer.addr[0].kind, KIND_D);
-        return answer.addr[0].value;
-    }
+    uint64_t Server(PEWindow w, const char* name) { return ConnectServer(e, w, name); }
 
     // A serves the name, B connects and sends it a request of that code; what reached A.
     void Deliver(uint16_t code, const char* name, ClientPacket& in, uint64_t* server = nullptr,
@@ -153,8 +155,28 @@ TEST_F(Apps, EngineCloseTellsConnectedApplications)
     auto t = e.PostsTo(kA, e.Msg().terminate);
     ASSERT_EQ(t.size(), 1u);
     EXPECT_EQ(t[0].lParam, 0);
-    // The window value can connect again.
-    EXPECT_EQ(e.Connect(kA), 1u);
+}
+
+// While the engine closes, an INITIATE gets the answer of a failed connect (the application
+// waits for the engine to end and starts a new one) and is logged; nothing is registered and
+// the countdown goes on as before. An INITIATE with a high word still gets no answer.
+TEST_F(Apps, InitiateDuringTheCloseCountdownIsRefused)
+{
+    ASSERT_EQ(e.Connect(kA), 1u);
+    e.Terminate(kA);  // the last one: the engine closes itself
+    ASSERT_EQ(e.PostsTo(EngineHarness::kEngine, 0x0010).size(), 1u);
+    OnEngineClose(0x0010, 0, 0);
+    PETraceCapture capture;
+    EXPECT_EQ(e.Connect(kB), 2u);
+    EXPECT_NE(capture.Text(1).find("エンジン終了中なので接続を受け付けない。(hWnd = 20200)\n\r"), std::string::npos);
+    EXPECT_EQ(Rep(kB), nullptr);
+    EXPECT_EQ(e.Connect(kA), 2u);  // a window that was connected before, likewise
+    EXPECT_EQ(OnPimdeConnect(e.Msg().initiate, kB, 0x00010000), 0);
+    EXPECT_EQ(e.PostsTo(kB, e.Msg().initiate).size(), 1u);
+    EXPECT_TRUE(PERegistry::IsEmpty());
+    EXPECT_EQ(ShutdownCountdown, 3);
+    e.Tick();
+    EXPECT_EQ(e.platform.destroyed, std::vector<PEWindow>({EngineHarness::kEngine}));
 }
 
 // Every handler's own line on channel 2, and the refusals on channel 1, as whole lines.
@@ -655,4 +677,209 @@ TEST_F(Apps, ACommandWhoseRequesterHasGoneEndsWithItsAnswer)
         EXPECT_EQ(PERegistry::Count(), 1) << c.what;  // the server application only
         EXPECT_EQ(TheTimeoutTable().GetCount(), 0) << c.what;
     }
+}
+
+// ---- applications that go without TERMINATE --------------------------------------------------
+
+namespace {
+
+// A data request to a local server carrying one text record of size bytes.
+ClientPacket Big(uint16_t code, uint64_t server, size_t size)
+{
+    return ToLocal(code, server, {std::string(size, 'x')});
+}
+
+// The application holds a delivery mapping of its name that is smaller than what comes next.
+void HoldStaleMapping(EngineHarness& e, PEWindow w)
+{
+    e.platform.Provide(EngineHarness::Name("B_", w), std::vector<unsigned char>(16, 0), 16);
+}
+
+}  // namespace
+
+// A server holds B's request when it goes: however it goes, B is answered SEND_39, the name
+// can be registered again and nothing of the server stays. Only TERMINATE is answered; a
+// window that has gone, or now belongs to another process, gets nothing posted at all.
+TEST_F(Apps, AServerThatGoesIsUndoneAsItsTerminateWouldUndoIt)
+{
+    enum Way { TERMINATE, WINDOW_GONE, WINDOW_REUSED };
+    struct Case { const char* what; Way way; };
+    const Case cases[] = {
+        {"TERMINATE", TERMINATE}, {"window gone", WINDOW_GONE}, {"handle reused by another process", WINDOW_REUSED}};
+    const PEWindow kC = 0x00030300;
+    for (const Case& c : cases) {
+        EngineHarness fresh;
+        const uint64_t server = ConnectServer(fresh, kA, "Sched");
+        ASSERT_EQ(fresh.Connect(kB), 1u);
+        ASSERT_EQ(fresh.Request(kB, ToLocal(CODE_SYN, server, {"q"})).answer, 1);
+        ClientPacket in;
+        ASSERT_TRUE(fresh.Take(kA, in)) << c.what;
+        const size_t postsToA = fresh.platform.posted.size();
+        PETraceCapture capture;
+        switch (c.way) {
+        case TERMINATE: fresh.Terminate(kA); break;
+        case WINDOW_GONE: fresh.platform.deadWindows.insert(kA); fresh.Tick(); break;
+        case WINDOW_REUSED: fresh.platform.windowProcess[kA] = 7; fresh.Tick(); break;
+        }
+        EXPECT_EQ(Rep(kA), nullptr) << c.what;
+        ClientPacket error;
+        ASSERT_TRUE(fresh.Take(kB, error)) << c.what;
+        EXPECT_EQ(error.ErrorName(), "SEND_39") << c.what;
+        EXPECT_EQ(Rep(kB)->GetAppStatus(), PEAppRep::READY) << c.what;
+        EXPECT_EQ(PERegistry::Count(), 1) << c.what;  // B only
+        EXPECT_FALSE(TheApplicationList().Exists(PEAppEntry(MakeIDa(PENumber(kA), 0)))) << c.what;
+        EXPECT_TRUE(TheApplicationList().Exists(PEAppEntry(MakeIDa(PENumber(kB), 0)))) << c.what;
+        EXPECT_TRUE(fresh.PostsTo(EngineHarness::kEngine, 0x0010).empty()) << c.what;  // B is still there
+        size_t laterToA = 0;
+        for (size_t i = postsToA; i < fresh.platform.posted.size(); ++i)
+            laterToA += fresh.platform.posted[i].window == kA;
+        EXPECT_EQ(laterToA, c.way == TERMINATE ? 1u : 0u) << c.what;
+        if (c.way != TERMINATE) {
+            const char* line = c.way == WINDOW_GONE
+                                   ? "アプリのウィンドウがなくなった。Terminate されたものとして片付ける。"
+                                   : "アプリのウィンドウが別のプロセスのものになった。Terminate されたものとして片付ける。";
+            EXPECT_NE(capture.Text(1).find(line), std::string::npos) << c.what;
+        }
+        // Its name is free for a new server.
+        ASSERT_EQ(fresh.Connect(kC), 1u);
+        EXPECT_EQ(fresh.Request(kC, Packet(CODE_DCI, {}, {}, {"Sched"})).answer, 1);
+        ClientPacket again;
+        ASSERT_TRUE(fresh.Take(kC, again));
+        EXPECT_EQ(again.code, CODE_RPL_OPEN) << c.what;
+    }
+}
+
+TEST_F(Apps, TheLastApplicationGoneWithoutTerminateClosesTheEngine)
+{
+    ASSERT_EQ(e.Connect(kA), 1u);
+    ASSERT_EQ(e.Connect(kB), 1u);
+    e.platform.deadWindows.insert(kA);
+    e.Tick();
+    EXPECT_EQ(Rep(kA), nullptr);
+    EXPECT_TRUE(e.PostsTo(EngineHarness::kEngine, 0x0010).empty());
+    e.Tick();  // nothing more to remove
+    e.platform.windowProcess[kB] = 9;
+    e.Tick();
+    EXPECT_EQ(Rep(kB), nullptr);
+    EXPECT_EQ(e.PostsTo(EngineHarness::kEngine, 0x0010).size(), 1u);  // WM_CLOSE
+    EXPECT_TRUE(e.PostsTo(kA, e.Msg().terminate).empty());
+    EXPECT_TRUE(e.PostsTo(kB, e.Msg().terminate).empty());
+}
+
+// A post that fails makes the engine look at the application once the message is handled:
+// one whose window has gone is removed at once; a live one is left as it is.
+TEST_F(Apps, AFailedPostIsLookedAtOnceTheMessageIsHandled)
+{
+    struct Case { const char* what; bool windowGone; };
+    const Case cases[] = {{"window gone", true}, {"window there, post refused", false}};
+    for (const Case& c : cases) {
+        EngineHarness fresh;
+        const uint64_t server = ConnectServer(fresh, kA, "Sched");
+        ASSERT_EQ(fresh.Connect(kB), 1u);
+        if (c.windowGone)
+            fresh.platform.deadWindows.insert(kA);
+        else
+            fresh.platform.refusedPosts.insert(kA);
+        ASSERT_EQ(fresh.Request(kB, ToLocal(CODE_SYN, server, {"q"})).answer, 1);
+        ClientPacket error;
+        ASSERT_TRUE(fresh.Take(kB, error)) << c.what;
+        EXPECT_EQ(error.ErrorName(), "SEND_4") << c.what;
+        EXPECT_EQ(Rep(kB)->GetAppStatus(), PEAppRep::READY) << c.what;
+        if (c.windowGone) {
+            EXPECT_EQ(Rep(kA), nullptr) << c.what;
+            EXPECT_EQ(PERegistry::Count(), 1) << c.what;
+        } else {
+            ASSERT_NE(Rep(kA), nullptr) << c.what;
+            EXPECT_EQ(Rep(kA)->GetAppStatus(), PEAppRep::READY) << c.what;
+            EXPECT_TRUE(Rep(kA)->GetPendingTable().IsEmpty()) << c.what;
+            fresh.Tick();
+            EXPECT_NE(Rep(kA), nullptr) << c.what;
+            fresh.platform.refusedPosts.clear();
+            ASSERT_EQ(fresh.Request(kB, ToLocal(CODE_SYN, server, {"again"})).answer, 1);
+            ClientPacket in;
+            ASSERT_TRUE(fresh.Take(kA, in)) << c.what;  // the server is served as before
+            EXPECT_EQ(PERegistry::Count(), 3) << c.what;
+        }
+    }
+}
+
+// Window handles are reused: the same value in another process's hands is not the
+// application that connected with it. Its INITIATE is a new application; the old
+// representative makes way without anything posted to the window but the answer.
+TEST_F(Apps, AReusedWindowHandleIsANewApplication)
+{
+    e.platform.windowProcess[kA] = 100;
+    uint64_t server = Server(kA, "Sched");
+    EXPECT_EQ(Rep(kA)->GetProcess(), 100u);
+    EXPECT_EQ(e.Connect(kA), 2u);  // the same application again: refused, it goes on
+    ASSERT_NE(Rep(kA), nullptr);
+    e.platform.windowProcess[kA] = 200;
+    const size_t posts = e.platform.posted.size();
+    EXPECT_EQ(e.Connect(kA), 1u);
+    ASSERT_EQ(e.platform.posted.size(), posts + 1);  // the INITIATE answer only
+    ASSERT_NE(Rep(kA), nullptr);
+    EXPECT_EQ(Rep(kA)->GetProcess(), 200u);
+    EXPECT_EQ(Rep(kA)->GetAppStatus(), PEAppRep::READY);
+    e.Tick();
+    EXPECT_NE(Rep(kA), nullptr);  // the new one lives
+    // The old one's server went with it.
+    EXPECT_EQ(e.Request(kA, Packet(CODE_DCG, ClientAddress(KIND_D, server))).answer, 1);
+    ClientPacket info;
+    ASSERT_TRUE(e.Take(kA, info));
+    EXPECT_EQ(info.ErrorName(), "CMD_14");
+    EXPECT_EQ(PERegistry::Count(), 1);
+}
+
+// A delivery whose mapping cannot be made (the application still holds a smaller one of the
+// name) fails like a failed post: the sender is answered SEND_4, packet and command go, and
+// the queue goes on. At once, or later when it waited in the queue; and a reply that cannot
+// reach its requester does not keep its command.
+TEST_F(Apps, ADeliveryIntoAStaleMappingIsAnsweredWithTheSendError)
+{
+    // At once: the server's queue is free.
+    uint64_t server = Server(kA, "Sched");
+    ASSERT_EQ(e.Connect(kB), 1u);
+    const int objects = PERegistry::Count();
+    HoldStaleMapping(e, kA);
+    ASSERT_EQ(e.Request(kB, Big(CODE_SYN, server, 5000)).answer, 1);
+    ClientPacket error;
+    ASSERT_TRUE(e.Take(kB, error));
+    EXPECT_EQ(error.ErrorName(), "SEND_4");
+    EXPECT_EQ(PERegistry::Count(), objects);
+    EXPECT_TRUE(Rep(kA)->GetPendingTable().IsEmpty());
+    EXPECT_EQ(Rep(kA)->GetQueue().GetStatus(), _packetqueue::READY);
+    e.platform.Withdraw(EngineHarness::Name("B_", kA));
+    // Later: a NOR is still unacknowledged when the large SYN comes; the server acknowledges
+    // the NOR while it still holds that delivery's mapping.
+    ASSERT_EQ(e.Request(kB, ToLocal(CODE_NOR, server, {"first"})).answer, 1);
+    ASSERT_EQ(e.Deliveries(kA), 2u);
+    ASSERT_EQ(e.Request(kB, Big(CODE_SYN, server, 5000)).answer, 1);
+    EXPECT_EQ(e.Deliveries(kA), 2u);  // waits
+    ++e.platform.mappings[EngineHarness::Name("B_", kA)]->handles;  // the server's own handle
+    e.Ack(kA);
+    ASSERT_TRUE(e.Take(kB, error));
+    EXPECT_EQ(error.ErrorName(), "SEND_4");
+    EXPECT_EQ(Rep(kB)->GetAppStatus(), PEAppRep::READY);
+    EXPECT_EQ(PERegistry::Count(), objects);
+    EXPECT_TRUE(Rep(kA)->GetPendingTable().IsEmpty());
+    EXPECT_EQ(Rep(kA)->GetQueue().GetStatus(), _packetqueue::READY);
+    e.platform.Withdraw(EngineHarness::Name("B_", kA));
+    // The requester holds the stale mapping when the server's large reply comes.
+    ASSERT_EQ(e.Request(kB, ToLocal(CODE_SYN, server, {"q"})).answer, 1);
+    ClientPacket in;
+    ASSERT_TRUE(e.Take(kA, in));
+    HoldStaleMapping(e, kB);
+    ASSERT_EQ(e.Request(kA, Packet(CODE_RPL, {}, {}, {std::string(5000, 'y')})).answer, 1);
+    EXPECT_EQ(PERegistry::Count(), objects);
+    EXPECT_EQ(Rep(kB)->GetAppStatus(), PEAppRep::READY);
+    e.platform.Withdraw(EngineHarness::Name("B_", kB));
+    // Both go on being served.
+    ASSERT_EQ(e.Request(kB, ToLocal(CODE_SYN, server, {"again"})).answer, 1);
+    ASSERT_TRUE(e.Take(kA, in));
+    EXPECT_EQ(in.records[0].payload, "again");
+    ASSERT_EQ(e.Request(kA, Packet(CODE_RPL, {}, {}, {"done"})).answer, 1);
+    ClientPacket reply;
+    ASSERT_TRUE(e.Take(kB, reply));
+    EXPECT_EQ(reply.code, CODE_RPL);
+    EXPECT_EQ(PERegistry::Count(), objects);
 }

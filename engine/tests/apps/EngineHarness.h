@@ -28,21 +28,19 @@ public:
     };
     std::map<std::string, std::shared_ptr<Mapping>> mappings;
     std::map<uintptr_t, std::string> open;   // handle -> name
-    std::set<PEWindow> deadWindows;           // posts to these fail
+    std::set<PEWindow> deadWindows;           // posts to these fail, the windows are gone
     std::vector<PEWindow> destroyed;
     uintptr_t nextHandle = 0x100;
     bool refuseView = false;
 
-    bool Post(PEWindow window, uint32_t message, uint32_t wParam, int32_t lParam) override
-    {
-        if (deadWindows.count(window))
-            return false;
-        return FakePlatform::Post(window, message, wParam, lParam);
-    }
     bool Destroy(PEWindow window) override
     {
         destroyed.push_back(window);
         return true;
+    }
+    uint32_t WindowProcess(PEWindow window) override
+    {
+        return deadWindows.count(window) ? 0 : FakePlatform::WindowProcess(window);
     }
     bool OpenMapping(const char* name, PEMappingView& view) override
     {
@@ -172,7 +170,7 @@ public:
     uint32_t Connect(PEWindow window)
     {
         const size_t before = PostsTo(window, Msg().initiate).size();
-        OnPimdeConnect(Msg().initiate, window, 0);
+        RunEngineHandler(OnPimdeConnect, Msg().initiate, window, 0);
         auto answers = PostsTo(window, Msg().initiate);
         if (answers.size() == before)
             return 0;
@@ -192,7 +190,7 @@ public:
         const size_t acks = PostsTo(window, Msg().ack).size();
         const size_t naks = PostsTo(window, Msg().nak).size();
         Posting p;
-        p.result = OnPimdeRequest(Msg().request, window, tag);
+        p.result = RunEngineHandler(OnPimdeRequest, Msg().request, window, tag);
         p.answer = 0;
         auto a = PostsTo(window, Msg().ack);
         auto n = PostsTo(window, Msg().nak);
@@ -220,8 +218,8 @@ public:
         return out.Decode(it->second->bytes.data(), it->second->bytes.size());
     }
     // ACK (or NAK) of the delivery; the handler's result.
-    int Ack(PEWindow window) { return OnPimdeAck(Msg().ack, window, 0); }
-    int Nak(PEWindow window) { return OnPimdeNak(Msg().nak, window, 0x1234); }
+    int Ack(PEWindow window) { return RunEngineHandler(OnPimdeAck, Msg().ack, window, 0); }
+    int Nak(PEWindow window) { return RunEngineHandler(OnPimdeNak, Msg().nak, window, 0x1234); }
     // Reads the delivery, then ACKs it.
     bool Take(PEWindow window, tovclient::ClientPacket& out)
     {
@@ -231,8 +229,10 @@ public:
     }
     int Terminate(PEWindow window, int32_t lParam = 0)
     {
-        return OnPimdeTerminate(Msg().terminate, window, lParam);
+        return RunEngineHandler(OnPimdeTerminate, Msg().terminate, window, lParam);
     }
+    // One tick of the engine's timer.
+    void Tick() { RunEngineHandler(OnEngineTimer, 0x0113, 1, 0); }
     bool MappingExists(const char* prefix, PEWindow window) const
     {
         return platform.mappings.count(Name(prefix, window)) != 0;

@@ -227,28 +227,43 @@ TEST_F(PeerCommands, DccOnlyForAPathTheApplicationOpenedShutdownForAnyPath)
     EXPECT_EQ(path->codes.back(), 0x210E);
 }
 
+// Whether it leaves with TERMINATE or goes without it (its window destroyed, or its handle
+// taken by another process), what the application set up is undone the same way.
 TEST_F(PeerCommands, AnApplicationThatLeavesUndoesWhatItSetUp)
 {
-    const ClientPacket one = Ask(kA, Dcp(kPeerOne));
-    const ClientPacket two = Ask(kA, Dcp(kPeerTwo));
-    EXPECT_EQ(Ask(kA, To(CODE_DCO, one.addr[0])).code, CODE_RPL_OPEN);
-    EXPECT_EQ(Ask(kA, To(CODE_DCO, two.addr[0])).code, CODE_RPL_OPEN);
-    EXPECT_EQ(Ask(kA, To(CODE_LISTEN, two.addr[0])).code, CODE_RPL_OPEN);
-    Target* path = new Target(MakeIDH(PENumber(6u), 1));
-    g_targets.push_back(PEObj::Bind(path->GetID(), path, 1));
-    g_pathOfPeer[static_cast<uint32_t>(one.addr[0].value)] = 6;  // only the first has a path open
-    Target* p1 = TargetOf(MakeIDP(PENumber(static_cast<uint32_t>(one.addr[0].value)), 0));
-    Target* p2 = TargetOf(MakeIDP(PENumber(static_cast<uint32_t>(two.addr[0].value)), 0));
-    p1->codes.clear();
-    p2->codes.clear();
-    PETraceCapture capture;
-    EXPECT_EQ(e.Terminate(kA), 0);
-    EXPECT_EQ(p1->codes, std::vector<uint16_t>({0x2105}));          // DCR
-    EXPECT_EQ(p2->codes, std::vector<uint16_t>({0x2105, 0x2110}));  // DCR, UNLISTEN
-    EXPECT_EQ(path->codes, std::vector<uint16_t>({0x210E}));        // DCC of the open path
-    EXPECT_NE(capture.Text(1).find("オープンされていない。無視する。"), std::string::npos);
-    int alive = 0;
-    for (const PEObj& h : g_targets)
-        alive += h.IsValid();
-    EXPECT_EQ(PERegistry::Count(), alive);  // no command left
+    enum Way { TERMINATE, WINDOW_GONE, WINDOW_REUSED };
+    for (Way way : {TERMINATE, WINDOW_GONE, WINDOW_REUSED}) {
+        e.platform.deadWindows.clear();
+        e.platform.windowProcess.clear();
+        if (way != TERMINATE) {
+            ASSERT_EQ(e.Connect(kA), 1u) << way;
+        }
+        const ClientPacket one = Ask(kA, Dcp(kPeerOne));
+        const ClientPacket two = Ask(kA, Dcp(kPeerTwo));
+        EXPECT_EQ(Ask(kA, To(CODE_DCO, one.addr[0])).code, CODE_RPL_OPEN) << way;
+        EXPECT_EQ(Ask(kA, To(CODE_DCO, two.addr[0])).code, CODE_RPL_OPEN) << way;
+        EXPECT_EQ(Ask(kA, To(CODE_LISTEN, two.addr[0])).code, CODE_RPL_OPEN) << way;
+        Target* path = new Target(MakeIDH(PENumber(6u + way), 1));
+        g_targets.push_back(PEObj::Bind(path->GetID(), path, 1));
+        g_pathOfPeer[static_cast<uint32_t>(one.addr[0].value)] = 6 + way;  // only the first has a path open
+        Target* p1 = TargetOf(MakeIDP(PENumber(static_cast<uint32_t>(one.addr[0].value)), 0));
+        Target* p2 = TargetOf(MakeIDP(PENumber(static_cast<uint32_t>(two.addr[0].value)), 0));
+        p1->codes.clear();
+        p2->codes.clear();
+        PETraceCapture capture;
+        switch (way) {
+        case TERMINATE: EXPECT_EQ(e.Terminate(kA), 0); break;
+        case WINDOW_GONE: e.platform.deadWindows.insert(kA); e.Tick(); break;
+        case WINDOW_REUSED: e.platform.windowProcess[kA] = 5; e.Tick(); break;
+        }
+        EXPECT_EQ(Rep(kA), nullptr) << way;
+        EXPECT_EQ(p1->codes, std::vector<uint16_t>({0x2105})) << way;          // DCR
+        EXPECT_EQ(p2->codes, std::vector<uint16_t>({0x2105, 0x2110})) << way;  // DCR, UNLISTEN
+        EXPECT_EQ(path->codes, std::vector<uint16_t>({0x210E})) << way;        // DCC of the open path
+        EXPECT_NE(capture.Text(1).find("オープンされていない。無視する。"), std::string::npos) << way;
+        int alive = 0;
+        for (const PEObj& h : g_targets)
+            alive += h.IsValid();
+        EXPECT_EQ(PERegistry::Count(), alive) << way;  // no command left
+    }
 }

@@ -66,6 +66,17 @@ protected:
         return p;
     }
     _packetentry* Entry(uint16_t code, uint32_t owner) { return new _packetentry(Make(code, owner), sinkHandle); }
+    // A NOR of owner (0: none) with a record of 5000 bytes, larger than a mapping page.
+    PEPacket Large(uint32_t owner)
+    {
+        std::vector<PEPacketRecord> records(1, PEPacketRecord(CString(std::string(5000, 'x').c_str()), "RPL0"));
+        PEPacket large;
+        large.CreateInter(MakeIDp(MakeInvalidID(), 1), 1, 0x0001, MakeRouteZero(PEKindN), MakeRouteZero(PEKindN),
+                          MakeRouteZero(PEKindN), MakeRouteZero(PEKindN), 1, records.data());
+        if (owner)
+            large.SetOwner(MakeIDC(PENumber(owner), 0));
+        return large;
+    }
     size_t Delivered() const { return e.Deliveries(kApp); }
     int Packets() const { return PERegistry::Count() - 1; }  // all but the sink
 };
@@ -190,7 +201,9 @@ TEST_F(Queues, AFailedDeliveryIsNeverKept)
     e.platform.deadWindows.clear();
     q.NotifyResponse();
     EXPECT_EQ(q.GetStatus(), _packetqueue::READY);
-    // Packets queued behind a delivery that fails later are dropped, the rest go on.
+    // Packets queued behind a delivery that fail later are dropped, their senders answered
+    // SEND_4 as if the delivery had failed at once, and the rest go on.
+    EXPECT_TRUE(sink->errors.empty());  // a caller that was refused answers for itself
     q.Put(Entry(0x0001, 3));
     q.Put(Entry(0x0001, 4));
     q.Put(Entry(0x0001, 5));
@@ -198,6 +211,21 @@ TEST_F(Queues, AFailedDeliveryIsNeverKept)
     EXPECT_EQ(q.NotifyAck(0).Get(), 0);
     EXPECT_EQ(q.GetStatus(), _packetqueue::READY);
     EXPECT_EQ(q.GetWaitingCount(), 0u);
+    EXPECT_EQ(sink->errors, std::vector<int>({4, 4}));  // 4 and 5; 3 went out
+    EXPECT_EQ(Packets(), 0);
+    // One that cannot have its mapping made is answered the same way; the next goes out.
+    e.platform.deadWindows.clear();
+    sink->errors.clear();
+    const size_t delivered = Delivered();
+    q.Put(Entry(0x0001, 6));
+    ASSERT_EQ(q.GetStatus(), _packetqueue::WAIT_ACK);
+    q.Put(new _packetentry(Large(7), sinkHandle));
+    q.Put(Entry(0x0001, 8));
+    ++e.platform.mappings[EngineHarness::Name("B_", kApp)]->handles;  // held by the application
+    EXPECT_EQ(q.NotifyAck(0).Get(), 0);
+    EXPECT_EQ(sink->errors, std::vector<int>({4}));
+    EXPECT_EQ(q.GetStatus(), _packetqueue::WAIT_ACK);
+    EXPECT_EQ(Delivered(), delivered + 2);  // 6 and 8
     EXPECT_EQ(Packets(), 0);
 }
 
@@ -207,13 +235,7 @@ TEST_F(Queues, ADeliveryNeverOverrunsAMappingStillHeld)
     e.platform.Provide(EngineHarness::Name("B_", kApp), std::vector<unsigned char>(16, 0), 16);
     _tov2appqueue q(MakeIDa(PENumber(kApp), 0));
     q.NotifyConnect();
-    PEPacket big = Make(0x0001, 1);
-    std::vector<PEPacketRecord> records(1, PEPacketRecord(CString(std::string(200, 'x').c_str()), "RPL0"));
-    big.Destroy();
-    PEPacket large;
-    large.CreateInter(MakeIDp(MakeInvalidID(), 1), 1, 0x0001, MakeRouteZero(PEKindN), MakeRouteZero(PEKindN),
-                      MakeRouteZero(PEKindN), MakeRouteZero(PEKindN), 1, records.data());
-    _packetentry* entry = new _packetentry(large, sinkHandle);
+    _packetentry* entry = new _packetentry(Large(0), sinkHandle);
     EXPECT_EQ(q.Put(entry).Get(), 1);
     delete entry;
     EXPECT_EQ(e.platform.mappings[EngineHarness::Name("B_", kApp)]->bytes.size(), 16u);

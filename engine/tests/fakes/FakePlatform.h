@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,12 +49,25 @@ public:
     std::vector<Posted> posted;
 
     const PEEngineMessages& Messages() const override { return m_messages; }
+    // A post to a window that is gone fails and is not recorded; so does one to a window
+    // whose posts are refused (it exists: its queue is full, say).
+    std::set<PEWindow> refusedPosts;
     bool Post(PEWindow window, uint32_t message, uint32_t wParam, int32_t lParam) override
     {
+        if (WindowProcess(window) == 0 || refusedPosts.count(window))
+            return false;
         posted.push_back({window, message, wParam, lParam});
         return true;
     }
     bool Destroy(PEWindow) override { return true; }
+    // Every window exists and belongs to process 1 unless the table says otherwise (0: the
+    // window is gone).
+    std::map<PEWindow, uint32_t> windowProcess;
+    uint32_t WindowProcess(PEWindow window) override
+    {
+        auto it = windowProcess.find(window);
+        return it == windowProcess.end() ? 1 : it->second;
+    }
     bool OpenMapping(const char*, PEMappingView& view) override
     {
         view = PEMappingView();
