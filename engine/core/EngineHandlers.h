@@ -18,7 +18,8 @@ int OnPimdeInfo(uint32_t message, uint32_t wParam, int32_t lParam);        // IN
 int OnEngineTimer(uint32_t message, uint32_t wParam, int32_t lParam);      // WM_TIMER
 int OnEngineClose(uint32_t message, uint32_t wParam, int32_t lParam);      // WM_CLOSE
 
-// Runs one handler as the window procedure does: once it is done, applications whose posts
-// failed meanwhile are looked at (those that have gone are removed then, not in the middle
-// of the handler's work). The handler's result.
+// Runs one handler as the window procedure does: once it is done, and no other handler is at
+// work (a sent message may be handled inside another), applications whose posts failed
+// meanwhile are looked at (those that have gone are removed then, not in the middle of the
+// handler's work). The handler's result.
 int RunEngineHandler(PEMessageHandler handler, uint32_t message, uint32_t wParam, int32_t lParam);

@@ -1,12 +1,21 @@
 // tovbench N: requests per second of the cheapest round trip (a DCG of H 0, answered at once)
-// through the engine, then through a stand-in peer process that does the same messages and
-// mapping writes and reads with nothing between them; the ratio; and the engine's registered
-// objects and private bytes before and after the run.
-//   tovbench N            the whole benchmark (starts tovbench_engine.exe and the peer)
+// through the engine and through a stand-in peer process that does the same messages and
+// mapping writes and reads with nothing between them, in rounds taken in turn; the ratio; and
+// the engine's registered objects and private bytes. Between two such measurements the engine
+// meets faults: applications killed (by their Linux process id) while their request is held
+// at a server, and deliveries into a "B_" mapping that the application still holds and that
+// is too small for the packet (one waiting behind an unacknowledged delivery, one reply to its
+// requester); the rates before and after them, what the engine held, and whether it still
+// closes itself when the last application leaves.
+//   tovbench N [FAULTS]   the whole benchmark (starts tovbench_engine.exe and the peer): N
+//                         round trips through each before the faults and N after them
+//                         (default 50000); FAULTS killed applications and twice as many stale
+//                         mappings (default 10)
 //   tovbench peer         the stand-in peer (started by the benchmark)
 #include <windows.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -161,54 +170,215 @@ bool WaitEnd(HANDLE process)
     return TovClient::PumpUntil([&] { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }, kWait);
 }
 
-int RunBenchmark(int n)
+// ---- the faults ------------------------------------------------------------------------------
+
+const WORD kObjectCount = 0x7F;
+const DWORD kFaultWait = 3000;  // longer than the engine's one-second tick, by far
+
+ClientPacket ToServer(uint16_t code, uint64_t server, const std::string& text)
+{
+    ClientPacket p;
+    p.code = code;
+    p.addr[0] = ClientAddress(KIND_H, 0);
+    p.addr[1] = ClientAddress(KIND_D, server);
+    p.records.push_back(ClientRecord::Text(text));
+    return p;
+}
+
+ClientPacket Reply(const std::string& text)
+{
+    ClientPacket p;
+    p.code = CODE_RPL;
+    p.records.push_back(ClientRecord::Text(text));
+    return p;
+}
+
+// A "B_%08X" mapping of the window's name held by this side, one page.
+HANDLE HoldMapping(HWND w)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "B_%08X", static_cast<unsigned>(reinterpret_cast<UINT_PTR>(w)));
+    return CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 16, name);
+}
+
+struct FaultResult {
+    int killed = 0;           // applications killed
+    int removed = 0;          // of them, removed by the engine within the wait
+    std::vector<double> removalMs;
+    int stale = 0;            // deliveries into stale mappings
+    int answered = 0;         // of them, senders answered SEND_4
+};
+
+// An application started by its Linux process id sends server (this side) a SYN that is held
+// there, and is killed; the server answers once the engine has had time to notice.
+bool KilledApplication(TovClient& server, uint64_t id, int round, FaultResult& r)
+{
+    const long before = static_cast<long>(server.Info(kObjectCount));
+    LinuxProcess app("tovclient.exe", "hold " + std::to_string(id) + " bench" + std::to_string(round));
+    if (app.Pid() <= 0) return false;
+    ClientPacket in;
+    if (!server.Receive(in, kWait) || in.code != CODE_SYN) return false;
+    LARGE_INTEGER f, t0, t1;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&t0);
+    if (!app.Kill()) return false;
+    ++r.killed;
+    // The application and its command are there; the application goes, the command waits.
+    if (TovClient::PumpUntil([&] { return static_cast<long>(server.Info(kObjectCount)) <= before + 1; }, kFaultWait)) {
+        QueryPerformanceCounter(&t1);
+        ++r.removed;
+        r.removalMs.push_back(1000.0 * double(t1.QuadPart - t0.QuadPart) / double(f.QuadPart));
+    }
+    return server.Request(Reply("late"), 100 + round, kWait) == TovClient::ANSWER_ACK;
+}
+
+// A caller's request waits behind a delivery the server has not acknowledged, and the server
+// still holds that delivery's mapping when it acknowledges: the request cannot be delivered.
+// Then the server's large reply to a caller that holds a stale mapping of its own.
+bool StaleMappings(TovClient& server, uint64_t id, FaultResult& r)
+{
+    const std::string large(6000, 'L');
+    {
+        TovClient caller;
+        if (caller.Connect(kWait) != 1) return false;
+        HANDLE stale = HoldMapping(server.Window());
+        if (caller.Request(ToServer(CODE_NOR, id, "first"), 1, kWait) != TovClient::ANSWER_ACK) return false;
+        if (!TovClient::PumpUntil([&] { return server.HasDelivery(); }, kWait)) return false;
+        if (caller.Request(ToServer(CODE_SYN, id, large), 2, kWait) != TovClient::ANSWER_ACK) return false;
+        ClientPacket nor;
+        if (!server.Receive(nor, kWait)) return false;
+        ++r.stale;
+        ClientPacket error;
+        if (caller.Receive(error, kFaultWait) && error.ErrorName() == "SEND_4") ++r.answered;
+        CloseHandle(stale);
+        caller.Terminate(kWait);
+    }
+    {
+        TovClient caller;
+        if (caller.Connect(kWait) != 1) return false;
+        if (caller.Request(ToServer(CODE_SYN, id, "q"), 1, kWait) != TovClient::ANSWER_ACK) return false;
+        ClientPacket in;
+        if (!server.Receive(in, kWait)) return false;
+        HANDLE stale = HoldMapping(caller.Window());
+        if (server.Request(Reply(large), 3, kWait) != TovClient::ANSWER_ACK) return false;
+        ++r.stale;
+        // Nothing can reach the caller; the engine keeps nothing for it.
+        const long apps = 2;
+        if (TovClient::PumpUntil([&] { return static_cast<long>(server.Info(kObjectCount)) <= apps; }, kFaultWait))
+            ++r.answered;
+        CloseHandle(stale);
+        caller.Terminate(kWait);
+    }
+    return true;
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Rates of the engine and of the floor, measured in alternate rounds so that both meet the
+// same load of the machine.
+struct Rates {
+    double engine = -1;  // medians of the rounds, requests/s
+    double floor = -1;
+};
+
+// N round trips through each, in five rounds of each taken in turn; -1 rates on a failure.
+Rates Interleaved(TovClient& engine, TovClient& floor, int n)
+{
+    const int rounds = 5;
+    const int each = n / rounds > 0 ? n / rounds : 1;
+    std::vector<double> e, f;
+    for (int i = 0; i < rounds; ++i) {
+        e.push_back(RoundTrips(engine, each));
+        f.push_back(RoundTrips(floor, each));
+        if (e.back() < 0 || f.back() < 0) return Rates();
+    }
+    Rates r;
+    r.engine = Median(e);
+    r.floor = Median(f);
+    return r;
+}
+
+void Close(PROCESS_INFORMATION& pi, bool* ended = nullptr)
+{
+    const bool done = WaitEnd(pi.hProcess);
+    if (!done) TerminateProcess(pi.hProcess, 9);
+    if (ended) *ended = done;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+}
+
+int RunBenchmark(int n, int faults)
 {
     if (TovClient::FindEngine()) {
         std::fprintf(stderr, "tovbench: an engine is already running\n");
         return 1;
     }
     const int warm = n / 20 > 100 ? n / 20 : 100;
-    double engineRate = 0, floorRate = 0;
-    EngineState before = {}, after = {};
+    Rates before, after;
+    EngineState atStart = {}, afterFaults = {}, atEnd = {};
+    FaultResult faultResult;
+    bool closedItself = false;
+    PROCESS_INFORMATION enginePi = {}, peerPi = {};
+    if (!Start("tovbench_engine.exe", "", enginePi)) return 2;
+    if (!Start("tovbench.exe", "peer", peerPi)) return 5;
     {
-        PROCESS_INFORMATION pi = {};
-        if (!Start("tovbench_engine.exe", "", pi)) return 2;
-        TovClient c;
+        TovClient c, p;
         if (!TovClient::WaitForEngine(kWait) || c.Connect(kWait) != 1) return 3;
-        if (RoundTrips(c, warm) < 0) return 4;
-        before = Measure(c, pi.hProcess);
-        engineRate = RoundTrips(c, n);
-        after = Measure(c, pi.hProcess);
-        if (engineRate < 0) return 4;
-        c.Terminate(kWait);
-        if (!WaitEnd(pi.hProcess)) TerminateProcess(pi.hProcess, 9);
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-    }
-    {
-        PROCESS_INFORMATION pi = {};
-        if (!Start("tovbench.exe", "peer", pi)) return 5;
         HWND peer = nullptr;
         TovClient::PumpUntil([&] { return (peer = FindWindowA(kPeerClass, nullptr)) != nullptr; }, kWait);
         if (!peer) return 6;
-        TovClient c;
-        c.SetTarget(peer);
-        if (c.Connect(kWait) != 1) return 6;
-        if (RoundTrips(c, warm) < 0) return 7;
-        floorRate = RoundTrips(c, n);
+        p.SetTarget(peer);
+        if (p.Connect(kWait) != 1) return 6;
+        ClientPacket dci;
+        dci.code = CODE_DCI;
+        dci.records.push_back(ClientRecord::Text("BenchHold"));
+        ClientPacket id;
+        if (c.Request(dci, 1, kWait) != TovClient::ANSWER_ACK || !c.Receive(id, kWait) || id.code != CODE_RPL_OPEN)
+            return 3;
+        if (RoundTrips(c, warm) < 0 || RoundTrips(p, warm) < 0) return 4;
+        atStart = Measure(c, enginePi.hProcess);
+        before = Interleaved(c, p, n);
+        if (before.engine < 0) return 4;
+        for (int i = 0; i < faults; ++i) {
+            if (!KilledApplication(c, id.addr[0].value, i, faultResult)) return 9;
+            if (!StaleMappings(c, id.addr[0].value, faultResult)) return 9;
+        }
+        afterFaults = Measure(c, enginePi.hProcess);
+        after = Interleaved(c, p, n);
+        atEnd = Measure(c, enginePi.hProcess);
+        if (after.engine < 0) return 4;
+        p.Terminate(kWait);
         c.Terminate(kWait);
-        if (!WaitEnd(pi.hProcess)) TerminateProcess(pi.hProcess, 9);
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-        if (floorRate < 0) return 7;
     }
-    std::printf("round trips               %d (after %d to warm up)\n", n, warm);
-    std::printf("through the engine        %.0f requests/s\n", engineRate);
-    std::printf("platform floor            %.0f requests/s\n", floorRate);
-    std::printf("ratio floor/engine        %.2f (goal: at most 1.5)\n", floorRate / engineRate);
-    std::printf("engine registered objects %ld before, %ld after\n", before.objects, after.objects);
-    std::printf("engine private bytes      %llu before, %llu after\n", before.privateBytes, after.privateBytes);
-    return before.objects == after.objects ? 0 : 8;
+    Close(peerPi);
+    Close(enginePi, &closedItself);
+    std::printf("round trips               %d through each, in five rounds taken in turn (after %d to warm up)\n",
+                n, warm);
+    std::printf("through the engine        %.0f requests/s (median of the rounds)\n", before.engine);
+    std::printf("platform floor            %.0f requests/s\n", before.floor);
+    std::printf("ratio floor/engine        %.2f (goal: at most 1.5)\n", before.floor / before.engine);
+    std::printf("killed applications       %d, removed by the engine %d (median %.0f ms after the kill)\n",
+                faultResult.killed, faultResult.removed, Median(faultResult.removalMs));
+    std::printf("stale delivery mappings   %d, sender answered or nothing kept %d\n", faultResult.stale,
+                faultResult.answered);
+    std::printf("after the faults          engine %.0f, floor %.0f requests/s, ratio floor/engine %.2f\n",
+                after.engine, after.floor, after.floor / after.engine);
+    std::printf("engine rate after/before  %.2f, against the floor %.2f (goal: the same)\n",
+                after.engine / before.engine, (after.engine / after.floor) / (before.engine / before.floor));
+    std::printf("engine registered objects %ld before, %ld after the faults, %ld at the end\n", atStart.objects,
+                afterFaults.objects, atEnd.objects);
+    std::printf("engine private bytes      %llu before, %llu after the faults, %llu at the end\n",
+                atStart.privateBytes, afterFaults.privateBytes, atEnd.privateBytes);
+    std::printf("engine closed itself      %s\n", closedItself ? "yes" : "no");
+    return atStart.objects == atEnd.objects && closedItself && faultResult.removed == faultResult.killed &&
+                   faultResult.answered == faultResult.stale
+               ? 0
+               : 8;
 }
 
 }  // namespace
@@ -217,6 +387,7 @@ int main(int argc, char** argv)
 {
     if (argc >= 2 && !std::strcmp(argv[1], "peer"))
         return RunPeer();
-    const int n = argc >= 2 ? std::atoi(argv[1]) : 100000;
-    return RunBenchmark(n > 0 ? n : 100000);
+    const int n = argc >= 2 ? std::atoi(argv[1]) : 50000;
+    const int faults = argc >= 3 ? std::atoi(argv[2]) : 10;
+    return RunBenchmark(n > 0 ? n : 50000, faults >= 0 ? faults : 10);
 }

@@ -259,4 +259,85 @@ bool ClientProcess::Ended(DWORD& code, DWORD waitMs) const
     return GetExitCodeProcess(m_info.hProcess, &code) != 0;
 }
 
+bool RunLinuxCommand(const std::string& commandLine)
+{
+    // Wine starts a program that is no Windows program as a Linux process of its own.
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back(0);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return false;
+    if (pi.hThread) CloseHandle(pi.hThread);
+    if (pi.hProcess) CloseHandle(pi.hProcess);
+    return true;
+}
+
+std::string LinuxPath(const std::string& windowsPath)
+{
+    typedef char*(CDECL * ToUnix)(LPCWSTR);
+    ToUnix toUnix = reinterpret_cast<ToUnix>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (!toUnix)
+        return std::string();
+    std::wstring wide(windowsPath.begin(), windowsPath.end());
+    char* unix = toUnix(wide.c_str());
+    if (!unix)
+        return std::string();
+    std::string out(unix);
+    HeapFree(GetProcessHeap(), 0, unix);
+    return out;
+}
+
+LinuxProcess::LinuxProcess(const std::string& program, const std::string& arguments)
+{
+    static int serial = 0;
+    char name[64];
+    std::snprintf(name, sizeof name, "linuxpid-%lu-%d.txt", static_cast<unsigned long>(GetCurrentProcessId()),
+                  ++serial);
+    m_pidFile = ProgramFolder() + name;
+    DeleteFileA(m_pidFile.c_str());
+    const std::string pidFile = LinuxPath(m_pidFile);
+    const std::string exe = LinuxPath(ProgramFolder() + program);
+    if (pidFile.empty() || exe.empty())
+        return;
+    // The shell writes its own id, then becomes the Wine program: the id stays the same. What
+    // the program prints is of no use once it is killed.
+    m_started = RunLinuxCommand("/bin/sh -c \"echo $$ > '" + pidFile + "'; exec wine '" + exe + "' " +
+                                arguments + " >/dev/null 2>&1\"");
+}
+
+LinuxProcess::~LinuxProcess()
+{
+    if (Pid(0) > 0 && !m_killed)
+        Kill();
+    DeleteFileA(m_pidFile.c_str());
+}
+
+int LinuxProcess::Pid(DWORD waitMs)
+{
+    if (m_pid > 0 || !m_started)
+        return m_pid;
+    TovClient::PumpUntil([&] {
+        FILE* f = std::fopen(m_pidFile.c_str(), "r");
+        if (!f)
+            return false;
+        int pid = 0;
+        if (std::fscanf(f, "%d", &pid) == 1 && pid > 0)
+            m_pid = pid;
+        std::fclose(f);
+        return m_pid > 0;
+    }, waitMs);
+    return m_pid;
+}
+
+bool LinuxProcess::Kill()
+{
+    if (Pid() <= 0)
+        return false;
+    m_killed = RunLinuxCommand("/bin/kill -KILL " + std::to_string(m_pid));
+    return m_killed;
+}
+
 }  // namespace tovclient

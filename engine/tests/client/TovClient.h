@@ -103,4 +103,34 @@ private:
     PROCESS_INFORMATION m_info = {};
 };
 
+// A program of the bin folder started under Wine through the system's shell, so that its
+// Linux process id is known, and ended with SIGKILL by that id: an application that dies
+// without a word, as when the user's session kills it. One still running at the end is
+// killed.
+class LinuxProcess {
+public:
+    // arguments are passed to the shell as they stand (quote them for it).
+    LinuxProcess(const std::string& program, const std::string& arguments);
+    ~LinuxProcess();
+    LinuxProcess(const LinuxProcess&) = delete;
+    LinuxProcess& operator=(const LinuxProcess&) = delete;
+
+    // The Linux process id, once the shell has written it (bounded wait); 0 when none came.
+    int Pid(DWORD waitMs = 15000);
+    // SIGKILL to the process; true when the kill command could be started.
+    bool Kill();
+
+private:
+    std::string m_pidFile;    // Windows path of the file the shell writes the id into
+    bool m_started = false;
+    bool m_killed = false;
+    int m_pid = 0;
+};
+
+// Runs a Linux command line (no shell); true when it could be started. Its end is not
+// waited for.
+bool RunLinuxCommand(const std::string& commandLine);
+// The Linux path of a Windows path, or empty.
+std::string LinuxPath(const std::string& windowsPath);
+
 }  // namespace tovclient

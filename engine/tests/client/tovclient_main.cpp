@@ -4,6 +4,14 @@
 //   tovclient call ID TEXT [SUB]         sends a SYN with TEXT to server ID (local), prints
 //                                        the answer, leaves
 //   tovclient info TYPE                  prints the engine's INFO answer
+//   tovclient keep NAME IDFILE           registers server NAME, writes its identifier number
+//                                        to IDFILE and takes every request without answering
+//                                        it, until it is killed (at most two minutes); after
+//                                        each request taken IDFILE holds the identifier and
+//                                        the number of requests taken
+//   tovclient hold ID TEXT               sends a SYN with TEXT to server ID (local) and waits
+//                                        for the answer until it is killed (at most two
+//                                        minutes)
 // Every packet exchanged is printed in readable form. Exit code 0 on success.
 #include <cstdio>
 #include <cstdlib>
@@ -22,10 +30,10 @@ static void Print(const char* who, const std::string& s)
     std::fflush(stdout);
 }
 
-static int Serve(const char* name, const char* idFile, int count)
+// Connects, registers server NAME and writes its identifier number to IDFILE: 0, or the exit
+// code of the step that failed.
+static int RegisterServer(TovClient& c, const char* name, const char* idFile, unsigned long long& id)
 {
-    TovClient c;
-    c.trace = [](const std::string& s) { Print("server", s); };
     if (!TovClient::WaitForEngine(kWait) || c.Connect(kWait) != 1) return 2;
     ClientPacket dci;
     dci.code = CODE_DCI;
@@ -34,10 +42,20 @@ static int Serve(const char* name, const char* idFile, int count)
     ClientPacket answer;
     if (!c.Receive(answer, kWait) || answer.code != CODE_RPL_OPEN || answer.addr[0].kind != KIND_D)
         return 4;
+    id = answer.addr[0].value;
     if (FILE* f = std::fopen(idFile, "w")) {
-        std::fprintf(f, "%llu\n", static_cast<unsigned long long>(answer.addr[0].value));
+        std::fprintf(f, "%llu\n", id);
         std::fclose(f);
     }
+    return 0;
+}
+
+static int Serve(const char* name, const char* idFile, int count)
+{
+    TovClient c;
+    c.trace = [](const std::string& s) { Print("server", s); };
+    unsigned long long id = 0;
+    if (int failed = RegisterServer(c, name, idFile, id)) return failed;
     int tag = 2;
     for (int n = 0; n < count; ++n) {
         ClientPacket in;
@@ -78,8 +96,48 @@ static int Call(unsigned server, const char* text, int sub)
     return rc;
 }
 
+static const DWORD kLife = 120000;
+
+static int Keep(const char* name, const char* idFile)
+{
+    TovClient c;
+    c.trace = [](const std::string& s) { Print("keeper", s); };
+    unsigned long long id = 0;
+    if (int failed = RegisterServer(c, name, idFile, id)) return failed;
+    const DWORD start = GetTickCount();
+    for (unsigned taken = 0; GetTickCount() - start < kLife;) {
+        ClientPacket in;
+        if (!c.Receive(in, 1000)) continue;
+        if (FILE* f = std::fopen(idFile, "w")) {
+            std::fprintf(f, "%llu %u\n", id, ++taken);
+            std::fclose(f);
+        }
+    }
+    return c.Terminate(kWait) == 0x10000 ? 0 : 7;
+}
+
+static int Hold(unsigned server, const char* text)
+{
+    TovClient c;
+    c.trace = [](const std::string& s) { Print("holder", s); };
+    if (!TovClient::WaitForEngine(kWait) || c.Connect(kWait) != 1) return 2;
+    ClientPacket syn;
+    syn.code = CODE_SYN;
+    syn.addr[0] = ClientAddress(KIND_H, 0);
+    syn.addr[1] = ClientAddress(KIND_D, server);
+    syn.records.push_back(ClientRecord::Text(text));
+    if (c.Request(syn, 1, kWait) != TovClient::ANSWER_ACK) return 3;
+    ClientPacket answer;
+    c.Receive(answer, kLife);
+    return c.Terminate(kWait) == 0x10000 ? 0 : 7;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc >= 4 && !std::strcmp(argv[1], "keep"))
+        return Keep(argv[2], argv[3]);
+    if (argc >= 4 && !std::strcmp(argv[1], "hold"))
+        return Hold(static_cast<unsigned>(std::strtoul(argv[2], nullptr, 0)), argv[3]);
     if (argc >= 4 && !std::strcmp(argv[1], "serve"))
         return Serve(argv[2], argv[3], argc > 4 ? std::atoi(argv[4]) : 1);
     if (argc >= 4 && !std::strcmp(argv[1], "call"))
@@ -91,6 +149,7 @@ int main(int argc, char** argv)
         std::printf("%ld\n", static_cast<long>(c.Info(static_cast<WORD>(std::atoi(argv[2])))));
         return 0;
     }
-    std::fprintf(stderr, "usage: tovclient serve NAME IDFILE [COUNT] | call ID TEXT [SUB] | info TYPE\n");
+    std::fprintf(stderr, "usage: tovclient serve NAME IDFILE [COUNT] | call ID TEXT [SUB] | info TYPE |"
+                         " keep NAME IDFILE | hold ID TEXT\n");
     return 1;
 }
