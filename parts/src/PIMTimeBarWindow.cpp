@@ -703,8 +703,8 @@ void CPIMTimeBarWindow::Press(CPoint point)
         dragColour = tipColour;
         dragLane = tipLane;
         ShowTip(TimeText(movingTime), BalloonPosition(movingTime));
-        PutPointer(CPoint(point.x, CalculateTimeToPosition(movingTime).y));
         dragState = DRAG_TIME_RANGE;
+        PutPointer(CPoint(point.x, CalculateTimeToPosition(movingTime).y));
     } else if (spot == TIMEBAR_INSIDE) {
         SetCapture();
         SetFocus();
