@@ -5,11 +5,13 @@
 // state in its InitInstance); CWnd::CreateControl then creates a control by its class
 // identifier: the container makes a window of its own for it (the given name, style,
 // rectangle, parent and identifier, attached to the CWnd), gives the control a client site
-// and initialises it without persistence data. Controls without a face of their own are
-// what it is for: it offers no in-place activation. The control's properties and methods
-// are reached by dispatch identifier (CWnd::InvokeHelper, SetProperty, GetProperty), and
-// its events go to the event sink map of the control window's parent, in the parent's
-// module state. The control goes with its window.
+// and initialises it without persistence data (each where the control has the interface
+// for it: one that offers only dispatch members and events is hosted as well). Controls
+// without a face of their own are what it is for: it offers no in-place activation. The
+// control's properties and methods are reached by dispatch identifier
+// (CWnd::InvokeHelper, SetProperty, GetProperty), and its events go to the event sink map
+// of the control window's parent, in the parent's module state. The control goes with its
+// window.
 //
 // OLE must be initialised on the thread (AfxOleInit).
 #pragma once

@@ -169,7 +169,8 @@ struct ClassLibControlSite {
 
     CWnd* wnd = nullptr;
     COleControlSite face{this};
-    IOleObject* object = nullptr;
+    IUnknown* unknown = nullptr;
+    IOleObject* object = nullptr;   // NULL for a control that is no OLE object
     IDispatch* dispatch = nullptr;
     ClientSite* clientSite = nullptr;
     EventSink* sink = nullptr;
@@ -186,13 +187,13 @@ void ClassLibControlSite::ConnectEvents()
 {
     IID iid = IID_NULL;
     IProvideClassInfo2* info = nullptr;
-    if (SUCCEEDED(object->QueryInterface(IID_IProvideClassInfo2, reinterpret_cast<void**>(&info))) && info) {
+    if (SUCCEEDED(unknown->QueryInterface(IID_IProvideClassInfo2, reinterpret_cast<void**>(&info))) && info) {
         if (FAILED(info->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &iid)))
             iid = IID_NULL;
         info->Release();
     }
     IConnectionPointContainer* points = nullptr;
-    if (FAILED(object->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&points))) || !points)
+    if (FAILED(unknown->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&points))) || !points)
         return;
     if (!IsEqualIID(iid, IID_NULL)) {
         if (FAILED(points->FindConnectionPoint(iid, &point)))
@@ -241,6 +242,10 @@ void ClassLibControlSite::Close()
         object->SetClientSite(nullptr);
         object->Release();
         object = nullptr;
+    }
+    if (unknown) {
+        unknown->Release();
+        unknown = nullptr;
     }
     if (clientSite) {
         clientSite->Release();
@@ -325,7 +330,7 @@ HRESULT ClassLibControlSite::FireEvent(DISPID dispid, DISPPARAMS* params, VARIAN
     return S_OK;
 }
 
-LPUNKNOWN COleControlSite::GetControlUnknown() const { return m_pImpl->object; }
+LPUNKNOWN COleControlSite::GetControlUnknown() const { return m_pImpl->unknown; }
 LPDISPATCH COleControlSite::GetDispatch() const { return m_pImpl->dispatch; }
 UINT COleControlSite::GetID() const { return m_pImpl->id; }
 const IID& COleControlSite::GetEventIID() const { return m_pImpl->sink ? m_pImpl->sink->iid : IID_NULL; }
@@ -351,30 +356,35 @@ BOOL CWnd::CreateControl(REFCLSID clsid, LPCSTR lpszWindowName, DWORD dwStyle, c
 {
     if (!AfxGetModuleState()->m_bControlContainer || pPersist || m_hWnd || m_pCtrlSite)
         return FALSE;
-    IOleObject* object = nullptr;
-    if (FAILED(::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IOleObject,
-                                  reinterpret_cast<void**>(&object))) ||
-        !object)
+    // Only the control's dispatch members and events are needed: a control that is no OLE
+    // object (or keeps nothing to initialise) is taken as it is.
+    IUnknown* unknown = nullptr;
+    if (FAILED(::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IUnknown,
+                                  reinterpret_cast<void**>(&unknown))) ||
+        !unknown)
         return FALSE;
     // The control's own window in the parent, as asked.
     if (!CreateEx(0, AfxRegisterWndClass(0), lpszWindowName, dwStyle | WS_CHILD, rect, pParentWnd, nID)) {
-        object->Release();
+        unknown->Release();
         return FALSE;
     }
     auto* impl = new ClassLibControlSite;
     impl->wnd = this;
     impl->id = nID;
-    impl->object = object;
+    impl->unknown = unknown;
     impl->clientSite = new ClassLibControlSite::ClientSite;
     impl->sink = new ClassLibControlSite::EventSink(impl);
     m_pCtrlSite = &impl->face;
-    object->SetClientSite(impl->clientSite);
+    if (FAILED(unknown->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&impl->object))))
+        impl->object = nullptr;
+    if (impl->object)
+        impl->object->SetClientSite(impl->clientSite);
     IPersistStreamInit* init = nullptr;
-    if (SUCCEEDED(object->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&init))) && init) {
+    if (SUCCEEDED(unknown->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&init))) && init) {
         init->InitNew();
         init->Release();
     }
-    if (FAILED(object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&impl->dispatch))))
+    if (FAILED(unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&impl->dispatch))))
         impl->dispatch = nullptr;
     impl->ConnectEvents();
     return TRUE;

@@ -19,6 +19,9 @@ namespace {
 const CLSID CLSID_TestControl = {0x6a1f0c22, 0x51b7, 0x4c57, {0x9c, 0x21, 0x0b, 0x5e, 0x0d, 0x3a, 0x7e, 0x11}};
 // {6A1F0C23-51B7-4C57-9C21-0B5E0D3A7E11}
 const IID DIID_TestEvents = {0x6a1f0c23, 0x51b7, 0x4c57, {0x9c, 0x21, 0x0b, 0x5e, 0x0d, 0x3a, 0x7e, 0x11}};
+// {6A1F0C24-51B7-4C57-9C21-0B5E0D3A7E11}: the same control offering only its dispatch members
+// and its connection points (no OLE object, no persistence, no class information).
+const CLSID CLSID_BareControl = {0x6a1f0c24, 0x51b7, 0x4c57, {0x9c, 0x21, 0x0b, 0x5e, 0x0d, 0x3a, 0x7e, 0x11}};
 
 std::vector<std::string> g_calls;   // what the control was asked, in order
 int g_alive = 0;
@@ -29,7 +32,7 @@ TestControl* g_last = nullptr;
 class TestControl : public IOleObject, public IPersistStreamInit, public IDispatch, public IConnectionPointContainer,
                     public IConnectionPoint, public IProvideClassInfo2 {
 public:
-    TestControl() { ++g_alive; g_last = this; }
+    explicit TestControl(bool bareOnly = false) : bare(bareOnly) { ++g_alive; g_last = this; }
     virtual ~TestControl()
     {
         --g_alive;
@@ -40,15 +43,15 @@ public:
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
     {
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IOleObject))
+        if (IsEqualIID(riid, IID_IUnknown) || (!bare && IsEqualIID(riid, IID_IOleObject)))
             *out = static_cast<IOleObject*>(this);
-        else if (IsEqualIID(riid, IID_IPersistStreamInit))
+        else if (!bare && IsEqualIID(riid, IID_IPersistStreamInit))
             *out = static_cast<IPersistStreamInit*>(this);
         else if (IsEqualIID(riid, IID_IDispatch))
             *out = static_cast<IDispatch*>(this);
         else if (IsEqualIID(riid, IID_IConnectionPointContainer))
             *out = static_cast<IConnectionPointContainer*>(this);
-        else if (IsEqualIID(riid, IID_IProvideClassInfo2) || IsEqualIID(riid, IID_IProvideClassInfo))
+        else if (!bare && (IsEqualIID(riid, IID_IProvideClassInfo2) || IsEqualIID(riid, IID_IProvideClassInfo)))
             *out = static_cast<IProvideClassInfo2*>(this);
         else {
             *out = nullptr;
@@ -157,7 +160,7 @@ public:
     }
 
     // IConnectionPointContainer, with this object as its one connection point.
-    HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints** out) override;
     HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID riid, IConnectionPoint** out) override
     {
         if (!IsEqualIID(riid, DIID_TestEvents))
@@ -218,6 +221,7 @@ public:
         return hr;
     }
 
+    bool bare;
     ULONG refs = 1;
     IOleClientSite* clientSite = nullptr;
     IDispatch* events = nullptr;
@@ -225,8 +229,61 @@ public:
     std::wstring name;
 };
 
+// The one connection point of a control, listed once.
+class OnePoint : public IEnumConnectionPoints {
+public:
+    explicit OnePoint(IConnectionPoint* p) : point(p) { point->AddRef(); }
+    virtual ~OnePoint() { point->Release(); }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
+    {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IEnumConnectionPoints)) {
+            *out = this;
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        ULONG n = --refs;
+        if (!n)
+            delete this;
+        return n;
+    }
+    HRESULT STDMETHODCALLTYPE Next(ULONG n, IConnectionPoint** out, ULONG* got) override
+    {
+        ULONG given = 0;
+        if (n > 0 && !done) {
+            out[0] = point;
+            point->AddRef();
+            done = true;
+            given = 1;
+        }
+        if (got)
+            *got = given;
+        return given == n ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Skip(ULONG) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reset() override { done = false; return S_OK; }
+    HRESULT STDMETHODCALLTYPE Clone(IEnumConnectionPoints**) override { return E_NOTIMPL; }
+
+private:
+    IConnectionPoint* point;
+    bool done = false;
+    ULONG refs = 1;
+};
+
+HRESULT TestControl::EnumConnectionPoints(IEnumConnectionPoints** out)
+{
+    *out = new OnePoint(static_cast<IConnectionPoint*>(this));
+    return S_OK;
+}
+
 class Factory : public IClassFactory {
 public:
+    explicit Factory(bool bareControls = false) : bare(bareControls) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
     {
         if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory)) {
@@ -242,12 +299,15 @@ public:
     {
         if (outer)
             return CLASS_E_NOAGGREGATION;
-        auto* c = new TestControl;
+        auto* c = new TestControl(bare);
         HRESULT hr = c->QueryInterface(riid, out);
         c->Release();
         return hr;
     }
     HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+
+private:
+    bool bare;
 };
 
 class CTestApp : public CWinApp {
@@ -304,6 +364,10 @@ protected:
         static Factory factory;
         ASSERT_EQ(S_OK, CoRegisterClassObject(CLSID_TestControl, &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
                                               &cookie));
+        static Factory bareFactory(true);
+        DWORD bareCookie = 0;
+        ASSERT_EQ(S_OK, CoRegisterClassObject(CLSID_BareControl, &bareFactory, CLSCTX_INPROC_SERVER,
+                                              REGCLS_MULTIPLEUSE, &bareCookie));
     }
     void SetUp() override
     {
@@ -423,6 +487,29 @@ TEST_F(ControlTest, ControlIsClosedAndReleasedWithItsWindow)
     HWND h = ctl->m_hWnd;
     delete ctl;
     EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(0, g_alive);
+}
+
+TEST_F(ControlTest, ControlOfferingOnlyDispatchAndEventsIsHostedAsWell)
+{
+    AfxEnableControlContainer();
+    auto* ctl = new CWnd;
+    ASSERT_TRUE(ctl->CreateControl(CLSID_BareControl, nullptr, 0, CRect(50, 50, 100, 100), &parent, 7));
+    TestControl* control = g_last;
+    ASSERT_NE(nullptr, control);
+    EXPECT_EQ((std::vector<std::string>{"Advise"}), g_calls);   // found by its connection points
+    EXPECT_TRUE(IsEqualIID(DIID_TestEvents, ctl->GetControlSite()->GetEventIID()));
+    EXPECT_EQ(S_OK, ctl->SetProperty(1, VT_I4, 25L));
+    long v = 0;
+    EXPECT_EQ(S_OK, ctl->GetProperty(1, VT_I4, &v));
+    EXPECT_EQ(25, v);
+    BOOL handled = FALSE;
+    EXPECT_EQ(S_OK, control->Fire(2, {}, &handled));
+    EXPECT_TRUE(handled);
+    EXPECT_EQ((std::vector<std::string>{"plain"}), parent.seen);
+    g_calls.clear();
+    delete ctl;
+    EXPECT_EQ((std::vector<std::string>{"Unadvise"}), g_calls);
     EXPECT_EQ(0, g_alive);
 }
 
