@@ -1,8 +1,9 @@
 // The image viewer module (viewer.dll) as its host drives it: six C functions exported by
 // their plain names (cdecl). Each but GetVersionInfo makes the module's own class-library
-// state current while it runs. Everything runs on the host's user-interface thread, with
-// OLE initialised there (the windows take drops and use the clipboard and the viewer
-// control).
+// state current while it runs. Everything runs on the host's user-interface thread; the
+// windows take drops and use the clipboard and the viewer control, so the module starts
+// OLE on that thread at its first call when the host has not (single-threaded apartment;
+// it stays for the thread's life).
 //
 //   Init()            registers the viewer's document template once; later calls do nothing
 //   Open()            one more viewer window; it takes its picture's path from the viewer

@@ -1,5 +1,6 @@
 #include "ViewerApp.h"
 
+#include "AfxOle.h"
 #include "resource.h"
 
 namespace {
@@ -12,6 +13,10 @@ CViewerApp::CViewerApp() : CWinApp("viewer"), m_nTemplatePosition(0) {}
 
 BOOL CViewerApp::InitInstance()
 {
+    // The viewer control, drops and the clipboard need OLE on the host's thread: a host that
+    // has not started it finds it started here (for the thread's life; the host's own
+    // start-up, if it comes later, finds it running).
+    AfxOleInit();
     AfxEnableControlContainer();
     LoadStdProfileSettings(4);
     m_pszHelpFilePath = "quibrant.hlp";

@@ -206,7 +206,10 @@ void CViewerView::LoadFile(LPCSTR lpszPath)
         std::memset(&record, 0, sizeof record);
         SYSTEMTIME shot;
         std::memset(&shot, 0, sizeof shot);
-        if (picture->GetUnipictureData(&record) && picture->UPFToSys(record.date, &shot) && shot.wYear) {
+        // The date counts when it has a year, whatever the conversion answers.
+        if (picture->GetUnipictureData(&record))
+            picture->UPFToSys(record.date, &shot);
+        if (shot.wYear) {
             year = shot.wYear;
             month = shot.wMonth;
             day = shot.wDay;
