@@ -119,11 +119,13 @@ private:
     void RemoveRow(int row);
     bool DocumentPath(const CString& name, CString* path, CString* picturePath, bool* link) const;
     bool MakePicture(const CString& path, int size, CBitmap* out, HICON largeIcon);
-    void AppendPictures(CBitmap* small, CBitmap* large, CBitmap* thumb, HICON smallIcon, HICON largeIcon,
-                        CBitmap* thumbFromIcon);
+    // A blank picture at the end of the list of that size (16, 32 or 64), for an item
+    // without one.
+    void AddBlank(CImageList& list, int size);
     void WidenColumn();
     int RowHeight() const;
 
+    // Hosts know of exactly these members and may make the object by them: add none.
     CWEXAObj* m_pDB;
     long m_lDB;
     CMap<long, long, void*, void*> m_Cache;   // item id -> Picture (documents)
@@ -131,10 +133,8 @@ private:
     CImageList m_LargeList;
     CImageList m_ThumbList;
     CPIMDropTarget* m_pDropTarget;   // one reference held
-    BOOL m_bTargetRegistered;
     UINT m_nViewStyle;
     UINT m_nSecretMode;
     CBitmap m_KindPictures[5][3];    // 0x100-0x500; 16, 32 and 64 pixels
-    CBitmap m_Blank[3];              // the picture of an item without one
     UINT m_nPictureFlags;            // bit 0: the 32-pixel document pictures are current, bit 1: the 64
 };

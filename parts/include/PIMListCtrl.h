@@ -116,7 +116,7 @@ public:
     void GetTitle(CStringArray* titles);
     int SetSelWidth(CDWordArray& widths);
     int GetSelWidth(CDWordArray* widths);
-    int GetColumCount() const;
+    int GetColumCount();
     CDWordArray* GetColumnWidth();
 
     // 1: report view, 0: icon view.
@@ -125,7 +125,7 @@ public:
     HWND GetHeaderHwnd();
     int GetHeaderHeight();
     int GetHeightAdjust(int height);
-    int GetHscrollMargin() const;   // the left edge of the last row drawn
+    int GetHscrollMargin();   // the left edge of the last row drawn
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

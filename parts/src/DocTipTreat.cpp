@@ -12,13 +12,13 @@
 
 #include "AfxOle.h"
 #include "CPIMTime.h"
-#include "CPixmora.h"
 #include "CSelectTips.h"
 #include "CWEXAObj.h"
 #include "CWinApp.h"
 #include "CWnd.h"
 #include "DocTipName.h"
 #include "PartsGlobals.h"
+#include "PartsPicture.h"
 
 namespace {
 
@@ -194,10 +194,9 @@ bool DisplayDate(const CString& path, const CPIMTime& fileDate, CPIMTime* date)
     if (!HasExtension(picture, ".upf"))
         return false;
     *date = fileDate;
-    CPixmora image;
-    UNIPICTURE record;
+    PartsPicture image;
     SYSTEMTIME shot;
-    if (image.Load(picture) && image.GetUnipictureData(&record) && image.UPFToSys(record.date, &shot) && shot.wYear != 0)
+    if (image->Load(picture) && image.ShootingDate(&shot))
         *date = CPIMTime(shot.wYear, shot.wMonth, shot.wDay, 0, 0, 0);
     return true;
 }
@@ -430,14 +429,14 @@ long CDocTipTreat::WriteDocTip(const CString& name, long* id)
     CPIMTime date;
     if (!FileDate(path, &date, nullptr))
         return 1;
-    CPIMTime display;
-    bool hasDisplay = DisplayDate(path, date, &display);
-    m_pDB->ClearTip();
+    CPIMTime display;   // stays empty for a document that is no picture
+    DisplayDate(path, date, &display);
+    // Every field a document tip carries is set, so nothing of the tip current before is
+    // carried into the new one.
     m_pDB->SetTipFlag(kDocFlag);
     m_pDB->SetFilename(name);
     m_pDB->SetFileModifiedTime(date);
-    if (hasDisplay)
-        m_pDB->SetDisplayDate(display);
+    m_pDB->SetDisplayDate(display);
     *id = 0;
     return m_pDB->PutTip(m_lDB, kDocKind, id);
 }
@@ -528,12 +527,15 @@ long CDocTipTreat::DeleteViewerTemp(CStringArray& files, int keep, CSelectTips* 
 
 BOOL CDocTipTreat::DropCreateTips(CStringArray& files, CSelectTips* out, int keepFailed)
 {
+    const int dropped = files.GetSize();
     long viewer = DeleteViewerTemp(files, 1, out);
+    const bool viewerFiles = files.GetSize() < dropped;
     for (int i = files.GetSize() - 1; i >= 0; --i)
         if (!FileInfoCheck(files[i]))
             files.RemoveAt(i);
+    // Nothing that can become a document: a success only when viewer files were taken in.
     if (files.GetSize() == 0)
-        return viewer == 0;
+        return viewerFiles && viewer == 0;
     CStringArray names;
     for (int i = 0; i < files.GetSize(); ++i) {
         CString name;
@@ -730,7 +732,7 @@ long CDocTipTreat::InitalDocTips(CSelectTips* removed, CSelectTips* added)
             continue;
         }
         CPIMTime stored;
-        if (!m_pDB->GetFileModifiedTime(&stored) || stored.IsEmpty() || stored.GetYear() != date.GetYear() ||
+        if (!m_pDB->GetFileModifiedTime(&stored) || stored == CPIMTime() || stored.GetYear() != date.GetYear() ||
             stored.GetMonth() != date.GetMonth() || stored.GetDay() != date.GetDay()) {
             m_pDB->SetFileModifiedTime(date);
             long same = id;

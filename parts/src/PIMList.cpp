@@ -35,7 +35,6 @@ const int kKindPictures[5][2] = {
     {IDB_PARTS_ADDRESS, IDB_PARTS_ADDRESS32},       // 0x400
     {IDB_PARTS_MEMO, IDB_PARTS_MEMO32},             // 0x500
 };
-const int kSizes[3] = {16, 32, 64};
 
 enum { kDelete = 42, kBeginDrag = 43, kSelection = 44, kOpen = 45, kDropped = 46, kMenu = 47 };
 
@@ -112,7 +111,7 @@ END_MESSAGE_MAP()
 
 CPIMList::CPIMList()
     : m_pDB(nullptr), m_lDB(0), m_pDropTarget(new CPIMDropTarget(static_cast<CPIMNotifyClass*>(this))),
-      m_bTargetRegistered(FALSE), m_nViewStyle(1), m_nSecretMode(0), m_nPictureFlags(0)
+      m_nViewStyle(1), m_nSecretMode(0), m_nPictureFlags(0)
 {
     m_pDropTarget->AddRef();
     m_pDropTarget->SetDropFormat(PIMDROP_HDROP | PIMDROP_CLIPBORD);
@@ -120,7 +119,9 @@ CPIMList::CPIMList()
 
 CPIMList::~CPIMList()
 {
-    if (m_bTargetRegistered && m_hWnd)
+    // A window that outlives the object lets go of the target (a window never registered
+    // just answers that it is not).
+    if (m_hWnd && ::IsWindow(m_hWnd))
         ::RevokeDragDrop(m_hWnd);
     m_pDropTarget->Release();
     FreeCache();
@@ -145,7 +146,7 @@ int CPIMList::OnCreate(LPCREATESTRUCT lpCreateStruct)
         if (CFont* font = app->GetAppFont(1))
             SetFont(font, FALSE);
     // Without OLE on the thread the list takes no drops; everything else still works.
-    m_bTargetRegistered = SUCCEEDED(::RegisterDragDrop(m_hWnd, m_pDropTarget));
+    ::RegisterDragDrop(m_hWnd, m_pDropTarget);
     m_SmallList.Create(16, 16, ILC_COLORDDB | ILC_PALETTE, 1, 10);
     m_LargeList.Create(32, 32, ILC_COLORDDB | ILC_PALETTE, 1, 10);
     m_ThumbList.Create(64, 64, ILC_COLORDDB | ILC_PALETTE, 1, 10);
@@ -156,14 +157,6 @@ int CPIMList::OnCreate(LPCREATESTRUCT lpCreateStruct)
             m_KindPictures[k][0].LoadBitmap(kKindPictures[k][0]);
             m_KindPictures[k][1].LoadBitmap(kKindPictures[k][1]);
             CPIMDC::MakeSenterBitmap(&dc, &m_KindPictures[k][2], &m_KindPictures[k][1], 64);
-        }
-        for (int s = 0; s < 3; ++s) {
-            m_Blank[s].CreateCompatibleBitmap(&dc, kSizes[s], kSizes[s]);
-            CDC mem;
-            mem.CreateCompatibleDC(&dc);
-            CBitmap* old = mem.SelectObject(&m_Blank[s]);
-            mem.FillSolidRect(0, 0, kSizes[s], kSizes[s], ::GetSysColor(COLOR_WINDOW));
-            mem.SelectObject(old);
         }
     }
     SetImageList(&m_SmallList, LVSIL_SMALL);
@@ -183,9 +176,7 @@ int CPIMList::OnCreate(LPCREATESTRUCT lpCreateStruct)
 void CPIMList::OnDestroy()
 {
     FreeCache();
-    if (m_bTargetRegistered)
-        ::RevokeDragDrop(m_hWnd);
-    m_bTargetRegistered = FALSE;
+    ::RevokeDragDrop(m_hWnd);
     CListCtrl::OnDestroy();
 }
 
@@ -255,6 +246,19 @@ bool CPIMList::DocumentPath(const CString& name, CString* path, CString* picture
     return true;
 }
 
+void CPIMList::AddBlank(CImageList& list, int size)
+{
+    CClientDC dc(this);
+    CBitmap blank;
+    blank.CreateCompatibleBitmap(&dc, size, size);
+    CDC mem;
+    mem.CreateCompatibleDC(&dc);
+    CBitmap* old = mem.SelectObject(&blank);
+    mem.FillSolidRect(0, 0, size, size, ::GetSysColor(COLOR_WINDOW));
+    mem.SelectObject(old);
+    list.Add(&blank, static_cast<CBitmap*>(nullptr));   // the list keeps a copy
+}
+
 bool CPIMList::MakePicture(const CString& path, int size, CBitmap* out, HICON largeIcon)
 {
     CClientDC dc(this);
@@ -313,7 +317,7 @@ int CPIMList::AddTipID(long id)
         if (picture->icon)
             m_SmallList.Add(picture->icon);
         else
-            m_SmallList.Add(&m_Blank[0], static_cast<CBitmap*>(nullptr));
+            AddBlank(m_SmallList, 16);
         bool large = false;
         if (m_nViewStyle == 0 && picture->isPicture) {
             picture->picture32 = new CBitmap;
@@ -323,7 +327,7 @@ int CPIMList::AddTipID(long id)
         if (!large && picture->largeIcon)
             large = m_LargeList.Add(picture->largeIcon) >= 0;
         if (!large)
-            m_LargeList.Add(&m_Blank[1], static_cast<CBitmap*>(nullptr));
+            AddBlank(m_LargeList, 32);
         bool thumb = false;
         if (picture->isPicture && m_nViewStyle == 100) {
             picture->picture64 = new CBitmap;
@@ -338,14 +342,14 @@ int CPIMList::AddTipID(long id)
                     m_ThumbList.Add(&centred, static_cast<CBitmap*>(nullptr)) >= 0;
         }
         if (!thumb)
-            m_ThumbList.Add(&m_Blank[2], static_cast<CBitmap*>(nullptr));
+            AddBlank(m_ThumbList, 64);
         delete CachedPicture(id);
         m_Cache.SetAt(id, picture);
     } else {
         // An item of a kind without a picture still takes its place in every list.
-        m_SmallList.Add(&m_Blank[0], static_cast<CBitmap*>(nullptr));
-        m_LargeList.Add(&m_Blank[1], static_cast<CBitmap*>(nullptr));
-        m_ThumbList.Add(&m_Blank[2], static_cast<CBitmap*>(nullptr));
+        AddBlank(m_SmallList, 16);
+        AddBlank(m_LargeList, 32);
+        AddBlank(m_ThumbList, 64);
     }
     InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, 0, text, 0, 0, image, static_cast<LPARAM>(id));
     WidenColumn();

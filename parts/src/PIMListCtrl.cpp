@@ -488,9 +488,9 @@ int CPIMListCtrl::GetHeightAdjust(int height)
 
 BOOL CPIMListCtrl::IsVScrollBar() { return GetItemCount() > GetCountPerPage(); }
 
-int CPIMListCtrl::GetColumCount() const { return m_nColumnCount; }
+int CPIMListCtrl::GetColumCount() { return m_nColumnCount; }
 
-int CPIMListCtrl::GetHscrollMargin() const { return m_nHorzOffset; }
+int CPIMListCtrl::GetHscrollMargin() { return m_nHorzOffset; }
 
 // ---- selection -----------------------------------------------------------------------------
 

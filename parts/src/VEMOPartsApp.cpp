@@ -414,9 +414,10 @@ AppRecordFound FindAppRecord(long db, CWEXAObj* obj, const char* kind, bool trea
                 return kRecordFailed;
         }
         if (empty || id == 0) {
-            obj->ClearTip();
+            // Every field of a record is set, so nothing of the tip read last goes into it.
             obj->SetTipFlag(kAppRecordFlag);
             obj->SetName(kind);
+            obj->SetData("", 0);
             return kRecordNew;
         }
         CString name;

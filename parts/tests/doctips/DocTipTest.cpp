@@ -171,7 +171,7 @@ TEST_F(DocTipTest, DroppedFilesBecomeShortcutsUnderFreeNames)
     CStringArray junk;
     junk.Add(outside.c_str());
     junk.Add((outside + "\\missing.txt").c_str());
-    EXPECT_TRUE(docs.DropCreateTips(junk, &out, 1));
+    EXPECT_FALSE(docs.DropCreateTips(junk, &out, 1)) << "nothing that can become a document";
     EXPECT_EQ(3u, TipNames(db).size());
 }
 
@@ -526,4 +526,11 @@ TEST_F(DocTipTest, FileTypeNamesAndAttributes)
     EXPECT_FALSE(docs.IsDocOnly(&mixed));
     CSelectTips none;
     EXPECT_TRUE(docs.IsDocOnly(&none));
+}
+
+// Hosts make the object by the members they know of (database object and id, the shell's
+// desktop folder, the window, the folder): it never needs more room than those.
+TEST(DocTipObjects, NoLargerThanTheirMembers)
+{
+    EXPECT_LE(sizeof(CDocTipTreat), sizeof(CWEXAObj*) + sizeof(long) + sizeof(void*) + sizeof(CWnd*) + sizeof(CString));
 }

@@ -413,3 +413,14 @@ TEST_F(PimEditTest, ADragOutMovesOnlyWhenTheTargetMoved)
     PressAt(4);
     EXPECT_EQ("", script.offered);
 }
+
+// Hosts make fields and input-method wrappers by the members they know of: the library's
+// objects never need more room than those (two words, three flags, a word, the reading
+// field, two texts, the drop target, the dragged range, two flags and two properties).
+TEST(EditObjects, NoLargerThanTheirMembers)
+{
+    EXPECT_LE(sizeof(CPimEdit), sizeof(CEdit) + sizeof(CPIMNotifyClass) + 6 * sizeof(int) + sizeof(CPimEdit*) +
+                                    2 * sizeof(CString) + sizeof(void*) + 6 * sizeof(int));
+    EXPECT_EQ(sizeof(void*) + sizeof(CWnd*), sizeof(CPIMIme));
+    EXPECT_EQ(sizeof(CPIMIme), sizeof(CPIMImeEx));
+}

@@ -487,3 +487,28 @@ TEST_F(PIMListTest, DragOverAndMessagesToTheParent)
     EXPECT_EQ("msg46", parent.log[0].name);
     EXPECT_EQ(reinterpret_cast<LPARAM>(&dropped), parent.log[0].lParam);
 }
+
+// Hosts make item lists by the members they know of, and fill the copy record by its
+// fields: nothing of the library's own may lie among them.
+TEST(PIMListObjects, LaidOutByTheirMembers)
+{
+    // database object and id, picture cache, three image lists, drop target, view style,
+    // secret mode, 15 kind pictures, picture-size flags
+    EXPECT_EQ(sizeof(CListCtrl) + sizeof(CPIMNotifyClass) + sizeof(CWEXAObj*) + sizeof(long) +
+                  sizeof(CMap<long, long, void*, void*>) + 3 * sizeof(CImageList) + sizeof(void*) + 2 * sizeof(UINT) +
+                  15 * sizeof(CBitmap) + sizeof(UINT),
+              sizeof(CPIMList));
+    CPIMDropCopy c;
+    auto at = [&](const void* field) {
+        return static_cast<size_t>(static_cast<const char*>(field) - reinterpret_cast<const char*>(&c));
+    };
+    EXPECT_EQ(0u, at(&c.format));
+    EXPECT_EQ(4u, at(&c.files));
+    EXPECT_EQ(4 + sizeof(CStringArray), at(&c.sourceDb));
+    EXPECT_EQ(8 + sizeof(CStringArray), at(&c.tips));
+    const size_t words = 8 + sizeof(CStringArray) + sizeof(CSelectTips);
+    EXPECT_EQ(words, at(&c.sourceKind));
+    EXPECT_EQ(words + 4, at(&c.extraValue));
+    EXPECT_EQ(words + 8, at(&c.fileMode));
+    EXPECT_EQ(words + 12, sizeof(CPIMDropCopy));
+}

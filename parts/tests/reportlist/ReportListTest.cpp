@@ -385,3 +385,25 @@ TEST_F(ReportListTest, RowsAreDrawnWithTheirBoxesIconAndColours)
     EXPECT_GT(painted, 0);
     EXPECT_EQ(painted, same);
 }
+
+// Hosts make lists (and derive their own) and rows by the members they know of: nothing of
+// the library's own may lie among them, and a row's fields lie where a host reads them.
+TEST(ReportListObjects, LaidOutByTheirMembers)
+{
+    // icon bitmap, widths, column count, report flag, three image lists, options, three
+    // bitmaps, subclassed flag, icon and check columns, offset, header object and window,
+    // current row
+    EXPECT_EQ(sizeof(CListCtrl) + sizeof(UINT) + sizeof(CDWordArray) + sizeof(int) + sizeof(BOOL) +
+                  3 * sizeof(CImageList) + sizeof(UINT) + 3 * sizeof(CBitmap) + sizeof(BOOL) + 3 * sizeof(int) +
+                  sizeof(CPIMHeaderCtrl*) + sizeof(HWND) + sizeof(int),
+              sizeof(CPIMListCtrl));
+    EXPECT_EQ(sizeof(CHeaderCtrl) + 3 * sizeof(int) + sizeof(BOOL), sizeof(CPIMHeaderCtrl));
+    Record r;
+    auto at = [&](const void* field) { return static_cast<const char*>(field) - reinterpret_cast<const char*>(&r); };
+    const size_t vptr = sizeof(void*);
+    EXPECT_EQ(vptr, static_cast<size_t>(at(&r.texts)));
+    EXPECT_EQ(vptr + sizeof(CStringArray), static_cast<size_t>(at(&r.check)));
+    EXPECT_EQ(vptr + sizeof(CStringArray) + 4, static_cast<size_t>(at(&r.value)));
+    EXPECT_EQ(vptr + sizeof(CStringArray) + 8, static_cast<size_t>(at(&r.colour)));
+    EXPECT_EQ(vptr + sizeof(CStringArray) + 12, sizeof(Record));
+}

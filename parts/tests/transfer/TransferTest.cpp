@@ -214,6 +214,44 @@ POINTL At(int x, int y) { return POINTL{x, y}; }
 
 }  // namespace
 
+// Hosts read and fill the drop record by its fields, and make the COM objects with the size
+// their members add up to: nothing of the library's own may lie among them.
+TEST(TransferObjects, LaidOutByTheirMembers)
+{
+    CPIMDropData d;
+    auto at = [&](const void* field) { return static_cast<const char*>(field) - reinterpret_cast<const char*>(&d); };
+    const std::vector<long> offsets = {at(&d.format),  at(&d.text),     at(&d.fileDrop),   at(&d.sourceDb),
+                                       at(&d.tipCount), at(&d.tipIds),  at(&d.bitmap),     at(&d.point),
+                                       at(&d.keyState), at(&d.dib),     at(&d.image),      at(&d.taken),
+                                       at(&d.sourceKind), at(&d.fileMode), at(&d.extraValue), at(&d.effect)};
+    // Each field follows the one before, by its size.
+    const std::vector<size_t> sizes = {sizeof(DWORD), sizeof(CString), sizeof(HGLOBAL), sizeof(long), sizeof(DWORD),
+                                       sizeof(DWORD*), sizeof(HBITMAP), sizeof(CPoint), sizeof(DWORD), sizeof(void*),
+                                       sizeof(void*), sizeof(BOOL), sizeof(DWORD), sizeof(DWORD), sizeof(DWORD),
+                                       sizeof(DWORD)};
+    std::vector<long> expected;
+    size_t end = 0;
+    for (size_t size : sizes) {
+        expected.push_back(static_cast<long>(end));
+        end += size;
+    }
+    EXPECT_EQ(expected, offsets);
+    EXPECT_EQ(end, sizeof(CPIMDropData));
+    EXPECT_EQ(8u, sizeof(CPoint)) << "two longs";
+    EXPECT_EQ(8u, sizeof(CDropCursor));
+    const size_t vptr = sizeof(void*);
+    // bitmap, database, tip count, tips, picture record, extra value, kind, file mode, offer
+    // bits, count, text, shell object, mapping
+    EXPECT_EQ(vptr + sizeof(HBITMAP) + sizeof(long) + sizeof(DWORD) + sizeof(DWORD*) + sizeof(void*) + 4 * sizeof(DWORD) +
+                  sizeof(LONG) + sizeof(CString) + sizeof(IDataObject*) + sizeof(HANDLE),
+              sizeof(CPIMDataObject));
+    EXPECT_EQ(vptr + sizeof(LONG) + 2 * sizeof(ULONG) + sizeof(FORMATETC*), sizeof(CPIMEnumFormatEtc));
+    EXPECT_EQ(vptr + sizeof(LONG) + 4 * sizeof(CDropCursor), sizeof(CPIMDropSource));
+    EXPECT_EQ(vptr + sizeof(IDataObject*) + sizeof(CPIMNotifyClass*) + 2 * sizeof(UINT) + sizeof(DWORD) + sizeof(LONG),
+              sizeof(CPIMDropTarget));
+    EXPECT_EQ(vptr, sizeof(CPIMNotifyClass));
+}
+
 TEST(DataObject, SetDataTakesTheRecord)
 {
     CPIMDropData record;
