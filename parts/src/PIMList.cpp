@@ -8,7 +8,6 @@
 
 #include "CCmdTarget.h"
 #include "CDC.h"
-#include "CPixmora.h"
 #include "CWEXAObj.h"
 #include "DocTipName.h"
 #include "DocTipTreat.h"
@@ -19,6 +18,7 @@
 #include "PartsComObj.h"
 #include "PartsDll.h"
 #include "PartsGlobals.h"
+#include "PartsPicture.h"
 #include "PartsResource.h"
 #include "VEMOPartsApp.h"
 
@@ -262,8 +262,8 @@ void CPIMList::AddBlank(CImageList& list, int size)
 bool CPIMList::MakePicture(const CString& path, int size, CBitmap* out, HICON largeIcon)
 {
     CClientDC dc(this);
-    CPixmora image;
-    HBITMAP thumb = image.LoadThumbNail(path, CRect(0, 0, size, size), 1);
+    PartsPicture image;
+    HBITMAP thumb = image->LoadThumbNail(path, CRect(0, 0, size, size), 1);
     if (thumb && CPIMDC::MakeCopyBitmap(&dc, out, CBitmap::FromHandle(thumb), size, size))
         return true;
     // A picture that cannot be read shows as its icon.
