@@ -294,6 +294,26 @@ allowed_only CWEXAObj wexa.dll FukuroOpen FukuroLockOpen FukuroClose GetFukuroSi
   GetDisplayPosition SetDisplayPosition SetDisplayDate GetFileModifiedTime SetFileModifiedTime \
   GetParentPlanFukuro SetParentPlanFukuro GetDBName GetDBLocation IsFileExist GetPasswd BeginAdviseData \
   EstFileReadLong EstFileWriteLong
+# The time bar, with the argument types of its operations (m DWORD, s short).
+for m in C1ElP8CWEXAObjiii D1Ev 12SetTimeRangeEii 14SetCurrentDateE8CPIMTime \
+         8InitDataE8CPIMTimeP19CPIMDayScheduleData 11SetWEXADBIDEl8CPIMTime \
+         10ChangeModeEiP19CPIMDayScheduleData 8LoadDataEP19CPIMDayScheduleData 10DeleteDataEi \
+         7AddDataE8CPIMTimeS0_mlPi 13SetCurrentTipElP8CPIMTimeS1_m 13GetCurrentTipEPP8CPIMTimeS2_Pm \
+         23CalculateObjectLocationEv 23CalculateTimeToPositionE8CPIMTime 23CalculateTimeToPositionEii \
+         23CalculatePositionToTimeE6CPoint 11TimebarRectE8CPIMTimeS0_i 9BarOffsetEi \
+         15BalloonPositionE8CPIMTime 11wheelScrollEs 11DragTimeBarE12DRAG_TIME_ID6CPoint \
+         22classCPIMTimeBarWindowE; do
+  expect "_ZN17CPIMTimeBarWindow$m"
+done
+expect _ZTV17CPIMTimeBarWindow
+# The anniversary dialog.
+for m in C1EP4CWnd D1Ev 6CreateEP12MemorialDatai 12OnInitDialogEv 15SetMemorialDataEv 15GetMemorialDataEv \
+         15ChkMemorialDataEv 16SendMemorialDataEv 9ChkModifyEv 19MemorialAddDlgCloseEv \
+         21EnableMonthAndDayModeEv 22EnableMonthAndWeekModeEv 15ChangeIntToCharEi 15ChangeCharToIntEPc \
+         11OnMemradio1Ev 11OnMemradio2Ev 23classCPIMMemorialAddDlgE; do
+  expect "_ZN18CPIMMemorialAddDlg$m"
+done
+expect _ZTV18CPIMMemorialAddDlg
 if [ $failed -ne 0 ]; then
   echo "0 passed, 1 failed"; exit 1
 fi
