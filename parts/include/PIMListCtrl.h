@@ -155,7 +155,13 @@ private:
     int m_nColumnCount;
     BOOL m_bReport;
     CImageList m_RowHeightList;
+
+protected:
+    // Images 0-2: the check boxes and the icon column's picture; lists built on this one
+    // may add their rows' own pictures after them.
     CImageList m_StateList;
+
+private:
     CImageList m_IconList;
     UINT m_nOption;
     CBitmap m_CheckedBitmap;

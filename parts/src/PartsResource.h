@@ -53,3 +53,9 @@
 #define IDS_PARTS_BAD_DATE 847
 #define IDS_PARTS_UNSAVED_NEW 850
 #define IDS_PARTS_UNSAVED_CHANGE 851
+
+// The data-organize dialogs' templates and texts.
+#define IDD_PARTS_DATAORDER 706
+#define IDD_PARTS_DATAORDER_RESULT 719
+#define IDS_PARTS_DELETE_THIS 852
+#define IDS_PARTS_DELETE_ALL 885

@@ -314,6 +314,21 @@ for m in C1EP4CWnd D1Ev 6CreateEP12MemorialDatai 12OnInitDialogEv 15SetMemorialD
   expect "_ZN18CPIMMemorialAddDlg$m"
 done
 expect _ZTV18CPIMMemorialAddDlg
+# The data-organize dialogs and their list.
+for m in C1EP8CWEXAObjlliP4CWndi D1Ev 7DoModalEv 12OnInitDialogEv 19classCVEMODataOrderE; do
+  expect "_ZN14CVEMODataOrder$m"
+done
+for m in C1EP8CWEXAObjllP11CSelectTipsiP4CWnd D1Ev 7DoModalEv 12OnInitDialogEv 27classCPIMDataOrderResultDlgE; do
+  expect "_ZN22CPIMDataOrderResultDlg$m"
+done
+for m in C1Ev D1Ev 6CreateERK7tagRECTP4CWndjmmjii 11AddIconDataEPNS_21CPIMDataOrderDataTypeEP7HICON__ \
+         13AddBitmapDataEPNS_21CPIMDataOrderDataTypeEP7CBitmap 13DeleteAllDataEv 8DrawIconEP3CDC5CRect \
+         12DrawCheckBoxEP3CDC5CRecti 21CPIMDataOrderDataTypeC1Ev 22classCPIMDataOrderListE; do
+  expect "_ZN17CPIMDataOrderList$m"
+done
+for v in 14CVEMODataOrder 22CPIMDataOrderResultDlg 17CPIMDataOrderList; do
+  expect "_ZTV$v"
+done
 if [ $failed -ne 0 ]; then
   echo "0 passed, 1 failed"; exit 1
 fi

@@ -1,10 +1,54 @@
 // Scenes of the parts library's dialogs: the anniversary dialog changing a weekday
-// anniversary.
+// anniversary, and data organizing of an action list: the period chosen, and the items found
+// in it.
+#include "CWEXAObj.h"
 #include "ClassLib.h"
 #include "PIMDColor.h"
 #include "PIMMemorialAddDlg.h"
 #include "PartsDll.h"
 #include "PictureHost.h"
+#include "VEMODataOrder.h"
+
+namespace {
+
+CPIMTime Day(int day) { return CPIMTime(2024, 5, day, 0, 0, 0); }
+
+// An action list of May 2024: items with due dates and priorities.
+struct ActionList {
+    CWEXAObj obj;
+    long db;
+    CSelectTips ids;
+    ActionList() : db(obj.CreateDB("個人データ"))
+    {
+        const struct {
+            int day, priority;
+            const char* memo;
+        } items[] = {{3, 1, "見積書を送る"}, {5, 2, "会議室の予約"}, {7, 0, "資料の印刷"}, {8, 3, "経費の精算"},
+                     {9, 4, "名刺の注文"}, {10, 2, "議事録をまとめる"}, {24, 1, "月末の報告"}};
+        for (const auto& item : items) {
+            obj.ClearTip();
+            obj.SetTipFlag(0x300);
+            obj.SetMemo(item.memo);
+            obj.SetLimitDay(Day(item.day));
+            obj.SetPriority(item.priority);
+            long id = 0;
+            obj.FukuroLockOpen(db, 0x300C);
+            obj.PutTip(db, 0x300C, &id);
+            obj.FukuroClose(db, 0x300C);
+            if (item.day <= 10)
+                ids.Add(id);
+        }
+    }
+};
+
+ActionList& Actions()
+{
+    static ActionList list;
+    InitPartsDLL();
+    return list;
+}
+
+}  // namespace
 
 PICTURE_SCENE(memorial_change, "CPIMMemorialAddDlg: changing the anniversary of the second Sunday of May, a holiday")
 {
@@ -20,3 +64,40 @@ PICTURE_SCENE(memorial_change, "CPIMMemorialAddDlg: changing the anniversary of 
     PicturePump(200);
     return PictureRectOf(dlg);
 }
+
+PICTURE_SCENE(dataorder_period, "CVEMODataOrder: organizing an action list, the period 2 to 10 May, by due date")
+{
+    ActionList& data = Actions();
+    CWnd* frame = PictureFrame("データ整理", 200, 80);
+    if (!frame)
+        return CRect();
+    auto* dlg = new CVEMODataOrder(&data.obj, data.db, 0x300C, 0, frame, 0);
+    if (!dlg->Create(706, frame))
+        return CRect();
+    CPIMTime from = Day(2), to = Day(10);
+    dlg->startDate.SetDate(&from);
+    dlg->endDate.SetDate(&to);
+    dlg->SetWindowPos(nullptr, 40, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dlg->ShowWindow(SW_SHOW);
+    PicturePump(200);
+    return PictureRectOf(dlg);
+}
+
+PICTURE_SCENE(dataorder_result, "CPIMDataOrderResultDlg: the action items due in the period, two of them selected for deleting")
+{
+    ActionList& data = Actions();
+    CWnd* frame = PictureFrame("データ整理", 200, 80);
+    if (!frame)
+        return CRect();
+    auto* dlg = new CPIMDataOrderResultDlg(&data.obj, data.db, 0x300C, &data.ids, 0, frame);
+    if (!dlg->Create(719, frame))
+        return CRect();
+    dlg->SetWindowPos(nullptr, 40, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dlg->ShowWindow(SW_SHOW);
+    dlg->list->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    dlg->list->SetItemState(4, LVIS_SELECTED, LVIS_SELECTED);
+    dlg->list->SetFocus();
+    PicturePump(200);
+    return PictureRectOf(dlg);
+}
+
