@@ -59,9 +59,9 @@ CString GetRecordText(const PEPacketRecord& record)
 // ---- life ----------------------------------------------------------------------------------
 
 PECmdRep::PECmdRep(const PEID& id)
-    : PEObjRep(id, 1, 0), m_timeoutEntry(0), m_cmdStatus(INITIAL), m_code(0), m_cancelTaken(false), m_answerRefused(false),
-      m_routeClientID(MakeIDD(MakeInvalidID(), 0)), m_routeServerID(MakeIDD(MakeInvalidID(), 0)),
-      m_peerID(MakeIDP(MakeInvalidID(), 0))
+    : PEObjRep(id, 1, 0), m_timeoutEntry(0), m_cmdStatus(INITIAL), m_code(0), m_cancelTaken(false),
+      m_answerRefused(false), m_routeClientID(MakeIDD(MakeInvalidID(), 0)),
+      m_routeServerID(MakeIDD(MakeInvalidID(), 0)), m_peerID(MakeIDP(MakeInvalidID(), 0))
 {
     SetStatus(READY);
 }

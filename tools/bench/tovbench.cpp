@@ -1,12 +1,12 @@
 // tovbench N: requests per second of the cheapest round trip (a DCG of H 0, answered at once)
 // through the engine and through a stand-in peer process that does the same messages and
-// mapping writes and reads with nothing between them, in rounds taken in turn; the ratio; and
-// the engine's registered objects and private bytes. Between two such measurements the engine
-// meets faults: applications killed (by their Linux process id) while their request is held
-// at a server, and deliveries into a "B_" mapping that the application still holds and that
-// is too small for the packet (one waiting behind an unacknowledged delivery, one reply to its
-// requester); the rates before and after them, what the engine held, and whether it still
-// closes itself when the last application leaves.
+// mapping writes and reads with nothing between them, in short rounds taken in turn; the
+// median of the rounds' ratios; and the engine's registered objects and private bytes.
+// Between two such measurements the engine meets faults: applications killed (by their Linux
+// process id) while their request is held at a server, and deliveries into a "B_" mapping
+// that the application still holds and that is too small for the packet (one waiting behind
+// an unacknowledged delivery, one reply to its requester); the ratios before and after them,
+// what the engine held, and whether it still closes itself when the last application leaves.
 //   tovbench N [FAULTS]   the whole benchmark (starts tovbench_engine.exe and the peer): N
 //                         round trips through each before the faults and N after them
 //                         (default 50000); FAULTS killed applications and twice as many stale
@@ -279,27 +279,35 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// Rates of the engine and of the floor, measured in alternate rounds so that both meet the
-// same load of the machine.
+// Rates of the engine and of the floor, measured in alternate short rounds so that both
+// meet the same load of the machine; the ratio of each pair of rounds next to each other is
+// what is compared.
 struct Rates {
     double engine = -1;  // medians of the rounds, requests/s
     double floor = -1;
+    double ratio = -1;   // median of the rounds' floor/engine ratios
+    double low = 0, high = 0;  // the smallest and largest of those ratios
 };
 
-// N round trips through each, in five rounds of each taken in turn; -1 rates on a failure.
+const int kRounds = 20;
+
+// N round trips through each, in rounds of each taken in turn; -1 rates on a failure.
 Rates Interleaved(TovClient& engine, TovClient& floor, int n)
 {
-    const int rounds = 5;
-    const int each = n / rounds > 0 ? n / rounds : 1;
-    std::vector<double> e, f;
-    for (int i = 0; i < rounds; ++i) {
+    const int each = n / kRounds > 0 ? n / kRounds : 1;
+    std::vector<double> e, f, ratios;
+    for (int i = 0; i < kRounds; ++i) {
         e.push_back(RoundTrips(engine, each));
         f.push_back(RoundTrips(floor, each));
         if (e.back() < 0 || f.back() < 0) return Rates();
+        ratios.push_back(f.back() / e.back());
     }
     Rates r;
     r.engine = Median(e);
     r.floor = Median(f);
+    r.ratio = Median(ratios);
+    r.low = *std::min_element(ratios.begin(), ratios.end());
+    r.high = *std::max_element(ratios.begin(), ratios.end());
     return r;
 }
 
@@ -357,19 +365,21 @@ int RunBenchmark(int n, int faults)
     }
     Close(peerPi);
     Close(enginePi, &closedItself);
-    std::printf("round trips               %d through each, in five rounds taken in turn (after %d to warm up)\n",
-                n, warm);
+    std::printf("round trips               %d through each before the faults and as many after, in %d rounds\n"
+                "                          of each taken in turn (after %d to warm up)\n",
+                n, kRounds, warm);
     std::printf("through the engine        %.0f requests/s (median of the rounds)\n", before.engine);
     std::printf("platform floor            %.0f requests/s\n", before.floor);
-    std::printf("ratio floor/engine        %.2f (goal: at most 1.5)\n", before.floor / before.engine);
+    std::printf("ratio floor/engine        %.2f, median of the rounds' ratios (%.2f to %.2f; goal: at most 1.5)\n",
+                before.ratio, before.low, before.high);
     std::printf("killed applications       %d, removed by the engine %d (median %.0f ms after the kill)\n",
                 faultResult.killed, faultResult.removed, Median(faultResult.removalMs));
     std::printf("stale delivery mappings   %d, sender answered or nothing kept %d\n", faultResult.stale,
                 faultResult.answered);
-    std::printf("after the faults          engine %.0f, floor %.0f requests/s, ratio floor/engine %.2f\n",
-                after.engine, after.floor, after.floor / after.engine);
-    std::printf("engine rate after/before  %.2f, against the floor %.2f (goal: the same)\n",
-                after.engine / before.engine, (after.engine / after.floor) / (before.engine / before.floor));
+    std::printf("after the faults          engine %.0f, floor %.0f requests/s, ratio floor/engine %.2f (%.2f to %.2f)\n",
+                after.engine, after.floor, after.ratio, after.low, after.high);
+    std::printf("engine against the floor  %.2f after the faults for 1.00 before (goal: the same)\n",
+                before.ratio / after.ratio);
     std::printf("engine registered objects %ld before, %ld after the faults, %ld at the end\n", atStart.objects,
                 afterFaults.objects, atEnd.objects);
     std::printf("engine private bytes      %llu before, %llu after the faults, %llu at the end\n",

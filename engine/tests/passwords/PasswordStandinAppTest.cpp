@@ -50,26 +50,42 @@ protected:
     EngineHarness e;
 };
 
+// Whether the application leaves with TERMINATE, its window goes without it (noticed on the
+// tick), or its window handle is taken by a new process that connects with it.
 TEST_F(StandinApps, PasswordsOfAnApplicationGoWhenItLeaves)
 {
-    ASSERT_EQ(e.Connect(kA), 1u);
-    EXPECT_EQ(Ask(kA, 0x2112, {"user", "conn"}), "RPL");
-    EXPECT_EQ(Ask(kA, 0x2115, {"user", "local"}), "RPL");
-    EXPECT_EQ(Ask(kA, 0x211B, {"user", "local"}), "RPL");   // locked entries go as well
-    EXPECT_EQ(Ask(kA, 0x2118, {"user", "remote"}), "RPL");
-    EXPECT_EQ(Ask(kB, 0x2112, {"user", "of B"}), "RPL");
-    EXPECT_EQ(Ask(kA, 0x2112, {"user", "conn"}), "CMD_40");
-    e.Terminate(kA);
+    enum Way { TERMINATE, WINDOW_GONE, HANDLE_REUSED };
+    for (Way way : {TERMINATE, WINDOW_GONE, HANDLE_REUSED}) {
+        e.platform.deadWindows.clear();
+        e.platform.windowProcess[kA] = 10 + way;
+        ASSERT_EQ(e.Connect(kA), 1u) << way;
+        EXPECT_EQ(Ask(kA, 0x2112, {"user", "conn"}), "RPL") << way;
+        EXPECT_EQ(Ask(kA, 0x2115, {"user", "local"}), "RPL") << way;
+        EXPECT_EQ(Ask(kA, 0x211B, {"user", "local"}), "RPL") << way;   // locked entries go as well
+        EXPECT_EQ(Ask(kA, 0x2118, {"user", "remote"}), "RPL") << way;
+        EXPECT_EQ(Ask(kB, 0x2112, {"user", "of B"}), "RPL") << way;
+        EXPECT_EQ(Ask(kA, 0x2112, {"user", "conn"}), "CMD_40") << way;
+        switch (way) {
+        case TERMINATE: e.Terminate(kA); break;
+        case WINDOW_GONE:
+            e.platform.deadWindows.insert(kA);
+            e.Tick();
+            e.platform.deadWindows.clear();
+            break;
+        case HANDLE_REUSED: e.platform.windowProcess[kA] = 20; break;  // connects below
+        }
 
-    // The same window connects again: nothing of its first connection is left.
-    ASSERT_EQ(e.Connect(kA), 1u);
-    EXPECT_EQ(Ask(kA, 0x2114, {"user", "conn"}), "CMD_41");
-    EXPECT_EQ(Ask(kA, 0x2112, {"user", "conn"}), "RPL");
-    EXPECT_EQ(Ask(kA, 0x2115, {"user", "local"}), "RPL");
-    EXPECT_EQ(Ask(kA, 0x2118, {"user", "remote"}), "RPL");
-    // The other application's password stays.
-    EXPECT_EQ(Ask(kB, 0x2112, {"user", "again"}), "CMD_40");
-    EXPECT_EQ(Ask(kB, 0x2114, {"user", "of B"}), "RPL");
+        // The same window connects again: nothing of its first connection is left.
+        ASSERT_EQ(e.Connect(kA), 1u) << way;
+        EXPECT_EQ(Ask(kA, 0x2114, {"user", "conn"}), "CMD_41") << way;
+        EXPECT_EQ(Ask(kA, 0x2112, {"user", "conn"}), "RPL") << way;
+        EXPECT_EQ(Ask(kA, 0x2115, {"user", "local"}), "RPL") << way;
+        EXPECT_EQ(Ask(kA, 0x2118, {"user", "remote"}), "RPL") << way;
+        // The other application's password stays.
+        EXPECT_EQ(Ask(kB, 0x2112, {"user", "again"}), "CMD_40") << way;
+        EXPECT_EQ(Ask(kB, 0x2114, {"user", "of B"}), "RPL") << way;
+        e.Terminate(kA);
+    }
 }
 
 }  // namespace
