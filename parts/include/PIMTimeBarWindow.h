@@ -118,11 +118,11 @@ public:
     DWORD tipColour;
     int tipLane;
     int dragState;                // 0 idle, 2, 3, 4 as DRAG_TIME_ID, 6 cancelled
-    int moved;
     CPIMTime anchorTime, movingTime;
     DWORD dragColour;
     int dragLane;
     POINT pressPoint;
+    int moved;                    // the drag changed something
     int buttonDown;
     CPIMBalloon* balloon;         // owned
     int cursorZone;               // 0, 708 over the hour scale, 710 dragging it
@@ -156,7 +156,6 @@ private:
     void Cancel();
     void Release();
     void PutPointer(CPoint point);
-
-    TimeBarLanes* m_pLanes;
-    CFont m_fallbackFont;         // when the application object has no fonts
+    // The index of the lanes, kept beside the window: hosts make the bar by its members.
+    TimeBarLanes& Lanes() const;
 };

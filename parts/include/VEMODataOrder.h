@@ -27,7 +27,6 @@
 #include "PartsApi.h"
 
 class CWEXAObj;
-class CPIMDropTarget;
 
 // The result dialog's list: a report list whose rows show their own pictures (icon bitmap
 // 723 for the icon column's default), taking the suite's private tip data when dropped on.
@@ -62,14 +61,11 @@ public:
     int nextImage;          // 3 after construction and after DeleteAllData
 
 protected:
+    // Registers the list as a drop target; the registration holds the target, and the
+    // destroyed window revokes it.
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
-
-private:
-    CPIMDropTarget* m_pDropTarget;
-    BOOL m_bTargetRegistered;
-    int m_nDrawnRow;
 };
 
 class PARTS_API CPIMDataOrderResultDlg : public CDialog {
@@ -92,7 +88,7 @@ public:
     CSelectTips ids;              // still listed
     int filter;
     CWnd* parentWnd;
-    CButton deleteSelectedButton; // 1014
+    CButton* deleteSelectedButton; // 1014, owned
     CString kindName;
     CString dbName;
     CPIMDataOrderList* list;      // owned
@@ -111,6 +107,9 @@ private:
     void Delete(CSelectTips& items);
 };
 
+// The period dialog. Its date fields, start 1021 and end 1020, are CPIMPopCal objects made
+// when the dialog opens and gone with its window (GetDlgItem gives them); the filter of
+// action items is combo 1019 ("期限日", "開始日", "チェック日").
 class PARTS_API CVEMODataOrder : public CDialog {
     DECLARE_DYNAMIC(CVEMODataOrder)
 public:
@@ -133,11 +132,6 @@ public:
     CPIMTime periodStart, periodEnd;
     CString kindName;
     CString dbName;
-    CStatic filterLabel;          // 1017
-    CComboBox filterCombo;        // 1019
-    CPIMPopCal startDate;         // 1021
-    CPIMPopCal endDate;           // 1020
-    CStatic guide;                // 1004
 
 protected:
     void OnOK() override;

@@ -2,6 +2,8 @@
 #include "PIMTimeBarWindow.h"
 
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -40,6 +42,15 @@ const CPIMTime& NotRead()
 
 HCURSOR Arrow() { return ::LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)); }
 
+// The lanes' index of every bar, by the bar. The bar holds no more than its members, since
+// a host may make it in room sized by them.
+std::mutex g_lanesLock;
+std::map<const CPIMTimeBarWindow*, TimeBarLanes*>& LanesOfBars()
+{
+    static std::map<const CPIMTimeBarWindow*, TimeBarLanes*> lanes;
+    return lanes;
+}
+
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CPIMTimeBarWindow, CWnd)
@@ -67,21 +78,38 @@ CPIMTimeBarWindow::CPIMTimeBarWindow(long dbId, CWEXAObj* db, int filterMode, in
       lastHour(TimeBarRangeValid(firstHour, lastHour) ? lastHour : TIMEBAR_DEFAULT_LAST), savedFirstHour(0),
       savedLastHour(0), amColour(0x299FFFF), pmColour(0x2FFCCFF), overlapColour(255), pixelsPerHour(1),
       scaleWidth(TIMEBAR_SCALE_WIDTH), topMargin(0), noTime(NoTime()), hasTip(0), tipId(0), tipStart(NoTime()),
-      tipEnd(NoTime()), tipColour(0), tipLane(3), dragState(0), moved(0), anchorTime(NoTime()),
-      movingTime(NoTime()), dragColour(0), dragLane(3), pressPoint{0, 0}, buttonDown(0), balloon(new CPIMBalloon),
-      cursorZone(0), scaleCursor(nullptr), dragCursor(nullptr), tipFirstStart(NotRead()), tipFirstEnd(NotRead()),
-      m_pLanes(new TimeBarLanes(lanes))
+      tipEnd(NoTime()), tipColour(0), tipLane(3), dragState(0), anchorTime(NoTime()), movingTime(NoTime()),
+      dragColour(0), dragLane(3), pressPoint{0, 0}, moved(0), buttonDown(0), balloon(new CPIMBalloon), cursorZone(0),
+      scaleCursor(nullptr), dragCursor(nullptr), tipFirstStart(NotRead()), tipFirstEnd(NotRead())
 {
     savedFirstHour = this->firstHour;
     savedLastHour = this->lastHour;
+    TimeBarLanes* index = new TimeBarLanes(lanes);
+    std::lock_guard<std::mutex> hold(g_lanesLock);
+    LanesOfBars()[this] = index;
 }
 
 CPIMTimeBarWindow::~CPIMTimeBarWindow()
 {
-    delete m_pLanes;   // frees every item
+    TimeBarLanes* index = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(g_lanesLock);
+        auto it = LanesOfBars().find(this);
+        if (it != LanesOfBars().end()) {
+            index = it->second;
+            LanesOfBars().erase(it);
+        }
+    }
+    delete index;   // frees every item
     if (balloon && balloon->GetSafeHwnd())
         balloon->DestroyWindow();
     delete balloon;
+}
+
+TimeBarLanes& CPIMTimeBarWindow::Lanes() const
+{
+    std::lock_guard<std::mutex> hold(g_lanesLock);
+    return *LanesOfBars().at(this);
 }
 
 // ---- range, day and items -------------------------------------------------------------
@@ -155,14 +183,14 @@ int CPIMTimeBarWindow::LoadData(CPIMDayScheduleData* data)
 
 void CPIMTimeBarWindow::DeleteData(int invalidate)
 {
-    m_pLanes->DeleteAll();
+    Lanes().DeleteAll();
     if (invalidate && m_hWnd)
         InvalidateRect(&barRect);
 }
 
 int CPIMTimeBarWindow::AddData(CPIMTime start, CPIMTime end, DWORD colour, long id, int* lane)
 {
-    return m_pLanes->Add(start, end, colour, id, overlapColour, lane) ? 1 : 0;
+    return Lanes().Add(start, end, colour, id, overlapColour, lane) ? 1 : 0;
 }
 
 void CPIMTimeBarWindow::SetCurrentTip(long id, CPIMTime* start, CPIMTime* end, DWORD colour)
@@ -203,8 +231,8 @@ void CPIMTimeBarWindow::SetCurrentTip(long id, CPIMTime* start, CPIMTime* end, D
     }
 
     int lane = 3;
-    if (CPIMTimeBarItem* item = m_pLanes->Find(id, &lane)) {
-        m_pLanes->Change(item, lane, tipStart, tipEnd, colour);
+    if (CPIMTimeBarItem* item = Lanes().Find(id, &lane)) {
+        Lanes().Change(item, lane, tipStart, tipEnd, colour);
         tipLane = lane;
         hasTip = 1;
     } else if (AddData(tipStart, tipEnd, colour, id, &lane)) {
@@ -304,12 +332,19 @@ CFont* CPIMTimeBarWindow::BarFont()
     CVEMOPartsApp* app = GetPartsApp();
     if (CFont* font = app ? app->GetAppFont(1) : nullptr)
         return font;
-    if (!m_fallbackFont.GetSafeHandle()) {
-        LOGFONTA lf;
-        ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
-        m_fallbackFont.CreateFontIndirect(&lf);
-    }
-    return &m_fallbackFont;
+    // One copy of the system's dialog font for every bar, kept while the library is loaded
+    // (a balloon keeps the font it was made with).
+    struct Fallback {
+        CFont font;
+        Fallback()
+        {
+            LOGFONTA lf;
+            ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+            font.CreateFontIndirect(&lf);
+        }
+    };
+    static Fallback fallback;
+    return &fallback.font;
 }
 
 int CPIMTimeBarWindow::OnCreate(LPCREATESTRUCT lpCreateStruct)
@@ -427,7 +462,7 @@ void CPIMTimeBarWindow::DrawTimeBar(CDC* pDC)
     for (int column = 0; column < 4; ++column) {
         strips.clear();
         for (int l = column; l <= (column == 3 ? 4 : column); ++l) {
-            for (const TimeBarPlaced& p : m_pLanes->Placed(l)) {
+            for (const TimeBarPlaced& p : Lanes().Placed(l)) {
                 if (l < 4 && (p.startKey == none || p.endKey == none || (skipTip && p.tipId == tipId)))
                     continue;
                 int top = TimeBarY(s, p.startMinute / 60, p.startMinute % 60), bottom;

@@ -26,7 +26,7 @@ namespace {
 const long kPlans = 0x3000, kPlanSubjects = 0x3001, kPlanSteps = 0x3002, kActions = 0x300C;
 const int kListId = 890;
 const int kOrganizeButton = 1015, kDeleteSelected = 1014, kDeleteAll = 700, kHolder = 1013;
-const int kFilterLabel = 1017, kFilterCombo = 1019, kStartDate = 1021, kEndDate = 1020, kGuide = 1004;
+const int kFilterLabel = 1017, kFilterCombo = 1019, kStartDate = 1021, kEndDate = 1020;
 
 const char* const kFilters[] = {"期限日", "開始日", "チェック日"};
 
@@ -59,6 +59,31 @@ CString DatabaseName(CWEXAObj* db, long dbId)
     return name;
 }
 
+// A date field of the period dialog: made when the dialog opens, gone with its window.
+class OrganizeDateField : public CPIMPopCal {
+protected:
+    void PostNcDestroy() override { delete this; }
+};
+
+CPIMPopCal* DateField(CWnd* dialog, int id)
+{
+    CWnd* field = CWnd::FromHandlePermanent(::GetDlgItem(dialog->GetSafeHwnd(), id));
+    return field && field->IsKindOf(RUNTIME_CLASS(CPIMPopCal)) ? static_cast<CPIMPopCal*>(field) : nullptr;
+}
+
+CPIMTime* DateIn(CWnd* dialog, int id)
+{
+    CPIMPopCal* field = DateField(dialog, id);
+    return field ? field->GetDate() : nullptr;
+}
+
+// The date the filter of action items names: its choice, 0 (the due date) with none.
+int FilterOf(CWnd* dialog)
+{
+    const LRESULT choice = ::SendDlgItemMessageA(dialog->GetSafeHwnd(), kFilterCombo, CB_GETCURSEL, 0, 0);
+    return choice > 0 ? static_cast<int>(choice) : 0;
+}
+
 // One identifier as a set, for the data library's set calls.
 CSelectTips One(long id)
 {
@@ -81,19 +106,19 @@ BEGIN_MESSAGE_MAP(CPIMDataOrderList, CPIMListCtrl)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CPIMDataOrderList::CPIMDataOrderList()
-    : CPIMListCtrl(IDB_PARTS_FILEBOX), nextImage(3), m_pDropTarget(new CPIMDropTarget(this)), m_bTargetRegistered(FALSE),
-      m_nDrawnRow(-1)
-{
-    m_pDropTarget->AddRef();
-    m_pDropTarget->SetDropFormat(PIMDROP_CLIPBORD);
-}
+namespace {
+
+// The row DrawItem is drawing, for the icon and check cells it draws.
+thread_local int t_drawnRow = -1;
+
+}  // namespace
+
+CPIMDataOrderList::CPIMDataOrderList() : CPIMListCtrl(IDB_PARTS_FILEBOX), nextImage(3) {}
 
 CPIMDataOrderList::~CPIMDataOrderList()
 {
-    if (m_bTargetRegistered && m_hWnd)
+    if (m_hWnd)
         ::RevokeDragDrop(m_hWnd);
-    m_pDropTarget->Release();
 }
 
 BOOL CPIMDataOrderList::Create(const RECT& rect, CWnd* parent, UINT id, DWORD style, DWORD exStyle, UINT option,
@@ -107,15 +132,18 @@ int CPIMDataOrderList::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (CPIMListCtrl::OnCreate(lpCreateStruct) == -1)
         return -1;
     // Without OLE on the thread the list takes no drops; everything else still works.
-    m_bTargetRegistered = SUCCEEDED(::RegisterDragDrop(m_hWnd, m_pDropTarget));
+    CPIMDropTarget* target = new CPIMDropTarget(this);
+    target->AddRef();
+    target->SetDropFormat(PIMDROP_CLIPBORD);
+    ::RegisterDragDrop(m_hWnd, target);
+    target->Release();
     return 0;
 }
 
 void CPIMDataOrderList::OnDestroy()
 {
-    if (m_bTargetRegistered)
-        ::RevokeDragDrop(m_hWnd);
-    m_bTargetRegistered = FALSE;
+    // The registration lets go of the target (not registered: nothing happens).
+    ::RevokeDragDrop(m_hWnd);
     CPIMListCtrl::OnDestroy();
 }
 
@@ -145,16 +173,16 @@ void CPIMDataOrderList::DeleteAllData()
 void CPIMDataOrderList::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
 {
     // The icon and check cells are drawn for this row.
-    m_nDrawnRow = static_cast<int>(lpDrawItemStruct->itemID);
+    t_drawnRow = static_cast<int>(lpDrawItemStruct->itemID);
     CPIMListCtrl::DrawItem(lpDrawItemStruct);
-    m_nDrawnRow = -1;
+    t_drawnRow = -1;
 }
 
 void CPIMDataOrderList::DrawIcon(CDC* pDC, CRect cell)
 {
     CPIMDC dc(pDC);
     dc.DrawTextRect(cell, CString(), 0);
-    const auto* record = dynamic_cast<CPIMDataOrderDataType*>(RecordOf(m_nDrawnRow));
+    const auto* record = dynamic_cast<CPIMDataOrderDataType*>(RecordOf(t_drawnRow));
     const int image = record ? record->image : 2;
     if (image >= 0 && image < m_StateList.GetImageCount())
         m_StateList.Draw(pDC, image, CPoint(cell.left, cell.top + 1), ILD_TRANSPARENT);
@@ -162,7 +190,7 @@ void CPIMDataOrderList::DrawIcon(CDC* pDC, CRect cell)
 
 void CPIMDataOrderList::DrawCheckBox(CDC* pDC, CRect cell, int check)
 {
-    const auto* record = dynamic_cast<CPIMDataOrderDataType*>(RecordOf(m_nDrawnRow));
+    const auto* record = dynamic_cast<CPIMDataOrderDataType*>(RecordOf(t_drawnRow));
     if (record && record->showCheckBox == 1) {
         CPIMListCtrl::DrawCheckBox(pDC, cell, check);
         return;
@@ -186,8 +214,8 @@ END_MESSAGE_MAP()
 CPIMDataOrderResultDlg::CPIMDataOrderResultDlg(CWEXAObj* db, long dbId, long container, CSelectTips* ids, int filter,
                                                CWnd* parent)
     : CDialog(IDD_PARTS_DATAORDER_RESULT, parent), db(db), dbId(dbId), container(container), filter(filter),
-      parentWnd(parent), kindName(DataOrderKindName(container)), dbName(DatabaseName(db, dbId)),
-      list(new CPIMDataOrderList)
+      parentWnd(parent), deleteSelectedButton(new CButton), kindName(DataOrderKindName(container)),
+      dbName(DatabaseName(db, dbId)), list(new CPIMDataOrderList)
 {
     if (ids)
         this->ids = *ids;
@@ -198,6 +226,7 @@ CPIMDataOrderResultDlg::~CPIMDataOrderResultDlg()
     if (list->GetSafeHwnd())
         list->DestroyWindow();
     delete list;
+    delete deleteSelectedButton;
 }
 
 int CPIMDataOrderResultDlg::DoModal() { return RunModal(*this); }
@@ -205,8 +234,8 @@ int CPIMDataOrderResultDlg::DoModal() { return RunModal(*this); }
 BOOL CPIMDataOrderResultDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    deleteSelectedButton.SubclassDlgItem(kDeleteSelected, this);
-    deleteSelectedButton.EnableWindow(FALSE);
+    deleteSelectedButton->SubclassDlgItem(kDeleteSelected, this);
+    deleteSelectedButton->EnableWindow(FALSE);
     CRect place(0, 0, 300, 200);
     if (CWnd* holder = GetDlgItem(kHolder)) {
         holder->GetWindowRect(&place);
@@ -418,7 +447,7 @@ void CPIMDataOrderResultDlg::Delete(CSelectTips& items)
         return;
     }
     FitContentColumn();
-    deleteSelectedButton.EnableWindow(list->GetSelectedCount() > 0);
+    deleteSelectedButton->EnableWindow(list->GetSelectedCount() > 0);
 }
 
 void CPIMDataOrderResultDlg::OnDeleteAll()
@@ -444,8 +473,8 @@ void CPIMDataOrderResultDlg::OnDeleteSelected()
 
 LRESULT CPIMDataOrderResultDlg::OnListSelection(WPARAM, LPARAM)
 {
-    if (deleteSelectedButton.GetSafeHwnd())
-        deleteSelectedButton.EnableWindow(list->GetSelectedCount() > 0);
+    if (deleteSelectedButton->GetSafeHwnd())
+        deleteSelectedButton->EnableWindow(list->GetSelectedCount() > 0);
     return 0;
 }
 
@@ -488,25 +517,25 @@ int CVEMODataOrder::DoModal() { return RunModal(*this); }
 BOOL CVEMODataOrder::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    filterLabel.SubclassDlgItem(kFilterLabel, this);
-    filterCombo.SubclassDlgItem(kFilterCombo, this);
-    startDate.SubclassDlgItem(kStartDate, this);
-    endDate.SubclassDlgItem(kEndDate, this);
-    guide.SubclassDlgItem(kGuide, this);
-    for (CPIMPopCal* field : {&startDate, &endDate}) {
+    for (int id : {kStartDate, kEndDate}) {
+        CPIMPopCal* field = new OrganizeDateField;
+        if (!field->SubclassDlgItem(id, this)) {
+            delete field;
+            continue;
+        }
         field->InitCalendar(dbId, db);
         field->SetDate(nullptr);
         field->SetClearBtnState(1);
     }
     // The filter's items are filled here: the resource compiler has no initial list items.
     for (const char* f : kFilters)
-        filterCombo.AddString(f);
-    filterCombo.SetCurSel(-1);
+        SendDlgItemMessage(kFilterCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f));
+    SendDlgItemMessage(kFilterCombo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     const bool filtered = (DataOrderIsFileBox(container) && kindIndex == 2) || container == kActions;
-    filterLabel.EnableWindow(filtered);
-    filterCombo.EnableWindow(filtered);
+    ::EnableWindow(::GetDlgItem(m_hWnd, kFilterLabel), filtered);
+    ::EnableWindow(::GetDlgItem(m_hWnd, kFilterCombo), filtered);
     if (filtered)
-        filterCombo.SetCurSel(0);
+        SendDlgItemMessage(kFilterCombo, CB_SETCURSEL, 0, 0);
     SetOrganizeTitle(this, kindName, dbName);
     return TRUE;
 }
@@ -518,9 +547,11 @@ void CVEMODataOrder::CollectItems(CSelectTips* found)
     // A file box of a kind the dialog does not know lists nothing.
     if (!db || (fileBox && kindIndex < 0))
         return;
-    periodStart = startDate.GetDate() ? DayOf(*startDate.GetDate()) : CPIMTime(1901, 1, 1, 0, 0, 0);
-    periodEnd = endDate.GetDate() ? DayOf(*endDate.GetDate()) : CPIMTime(2099, 12, 31, 0, 0, 0);
-    const int filter = filterCombo.GetSafeHwnd() && filterCombo.GetCurSel() > 0 ? filterCombo.GetCurSel() : 0;
+    const CPIMTime* from = DateIn(this, kStartDate);
+    const CPIMTime* to = DateIn(this, kEndDate);
+    periodStart = from ? DayOf(*from) : CPIMTime(1901, 1, 1, 0, 0, 0);
+    periodEnd = to ? DayOf(*to) : CPIMTime(2099, 12, 31, 0, 0, 0);
+    const int filter = FilterOf(this);
     CWaitCursor wait;
     CSelectTips all;
     if (db->GetTipList(dbId, container, &all) != WEXA_OK)
@@ -546,7 +577,7 @@ void CVEMODataOrder::CollectItems(CSelectTips* found)
 
 void CVEMODataOrder::OnOrganize()
 {
-    if (!startDate.GetDate() && !endDate.GetDate()) {
+    if (!DateIn(this, kStartDate) && !DateIn(this, kEndDate)) {
         OrganizeBox(this, "開始日・終了日の両方を省略することはできません。");
         return;
     }
@@ -557,7 +588,7 @@ void CVEMODataOrder::OnOrganize()
         return;
     }
     ShowWindow(SW_HIDE);
-    const int filter = filterCombo.GetCurSel() > 0 ? filterCombo.GetCurSel() : 0;
+    const int filter = FilterOf(this);
     CPIMDataOrderResultDlg result(db, dbId, container, &found, filter, parentWnd);
     result.kindName = kindName;
     result.dbName = dbName;
@@ -567,9 +598,17 @@ void CVEMODataOrder::OnOrganize()
 
 void CVEMODataOrder::OnOK() { OnOrganize(); }
 
-void CVEMODataOrder::OnStartChanged() { startDate.SetDate(startDate.GetDate()); }
+void CVEMODataOrder::OnStartChanged()
+{
+    if (CPIMPopCal* field = DateField(this, kStartDate))
+        field->SetDate(field->GetDate());
+}
 
-void CVEMODataOrder::OnEndChanged() { endDate.SetDate(endDate.GetDate()); }
+void CVEMODataOrder::OnEndChanged()
+{
+    if (CPIMPopCal* field = DateField(this, kEndDate))
+        field->SetDate(field->GetDate());
+}
 
 LRESULT CVEMODataOrder::OnDateError(WPARAM, LPARAM)
 {

@@ -101,23 +101,24 @@ const char* DataOrderPriorityMark(int priority)
 
 CString DataOrderOneLine(const CString& text)
 {
+    // At most 255 bytes, cut on a character boundary: a lead byte at the last place goes
+    // with its trail.
     const char* p = text.GetString();
     const int n = text.GetLength();
-    CString out;
-    for (int i = 0; i < n; ++i) {
-        if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n')
-            ++i;   // the pair is one blank
-        out += p[i] == '\r' || p[i] == '\n' ? ' ' : p[i];
-    }
-    // Cut on a character boundary: a lead byte at the last place goes with its trail.
-    const char* q = out.GetString();
     int end = 0;
-    for (int i = 0; i < out.GetLength();) {
-        const int width = doctip::IsLeadByte(static_cast<unsigned char>(q[i])) && i + 1 < out.GetLength() ? 2 : 1;
+    for (int i = 0; i < n;) {
+        const int width = doctip::IsLeadByte(static_cast<unsigned char>(p[i])) && i + 1 < n ? 2 : 1;
         if (i + width > kLineBytes)
             break;
         i += width;
         end = i;
     }
-    return out.Left(end);
+    // Then the line breaks of what is left become blanks.
+    CString out;
+    for (int i = 0; i < end; ++i) {
+        if (p[i] == '\r' && i + 1 < end && p[i + 1] == '\n')
+            ++i;   // the pair is one blank
+        out += p[i] == '\r' || p[i] == '\n' ? ' ' : p[i];
+    }
+    return out;
 }

@@ -37,6 +37,6 @@ bool DataOrderTakes(CWEXAObj& obj, int filter, const CPIMTime& from, const CPIMT
 // The mark of a priority 1-4 ("緊", "Ａ", "Ｂ", "Ｃ"); empty for any other.
 const char* DataOrderPriorityMark(int priority);
 
-// A text as one line of the result list: every CR LF, CR and LF a blank, then at most 255
-// bytes, never ending inside a double-byte character.
+// A text as one line of the result list: at most 255 bytes, never ending inside a
+// double-byte character, then every CR LF, CR and LF of them a blank.
 CString DataOrderOneLine(const CString& text);

@@ -118,6 +118,12 @@ TEST(DataOrderRulesTest, OneLineTexts)
         wide += "あ";
     EXPECT_EQ(254, DataOrderOneLine(wide.c_str()).GetLength());   // not half of the 128th
     EXPECT_EQ(255, DataOrderOneLine(("x" + wide).c_str()).GetLength());
+    // The text is cut first: a line break among its first 255 bytes leaves a shorter line,
+    // and one cut in half still becomes a blank.
+    const std::string broken = "ab\r\n" + ascii;
+    EXPECT_EQ(254, DataOrderOneLine(broken.c_str()).GetLength());
+    EXPECT_EQ("ab " + std::string(251, 'x'), DataOrderOneLine(broken.c_str()).GetString());
+    EXPECT_EQ(std::string(254, 'x') + " ", DataOrderOneLine((std::string(254, 'x') + "\r\nyz").c_str()).GetString());
     EXPECT_STREQ("緊", DataOrderPriorityMark(1));
     EXPECT_STREQ("Ｃ", DataOrderPriorityMark(4));
     EXPECT_STREQ("", DataOrderPriorityMark(0));

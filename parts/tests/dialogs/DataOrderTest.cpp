@@ -152,6 +152,15 @@ CSelectTips Tips(std::initializer_list<long> ids)
     return tips;
 }
 
+// The period dialog's date fields (start 1021, end 1020) and its filter combo.
+CPIMPopCal* Field(CWnd& dialog, int id)
+{
+    CWnd* field = CWnd::FromHandlePermanent(::GetDlgItem(dialog.GetSafeHwnd(), id));
+    EXPECT_TRUE(field && field->IsKindOf(RUNTIME_CLASS(CPIMPopCal))) << id;
+    return static_cast<CPIMPopCal*>(field);
+}
+CComboBox* Filter(CWnd& dialog) { return static_cast<CComboBox*>(dialog.GetDlgItem(1019)); }
+
 std::vector<long> Ids(const CSelectTips& tips)
 {
     std::vector<long> v;
@@ -278,10 +287,10 @@ protected:
     {
         CVEMODataOrder dlg(&data.obj, data.db, container, secretMode, &host, kind);
         EXPECT_TRUE(dlg.Create(706, &host));
-        dlg.startDate.SetDate(from);
-        dlg.endDate.SetDate(to);
+        Field(dlg, 1021)->SetDate(from);
+        Field(dlg, 1020)->SetDate(to);
         if (filter >= 0)
-            dlg.filterCombo.SetCurSel(filter);
+            Filter(dlg)->SetCurSel(filter);
         CSelectTips found;
         dlg.CollectItems(&found);
         dlg.DestroyWindow();
@@ -343,15 +352,15 @@ TEST_F(DataOrderTest, PeriodDialog)
             EXPECT_EQ(std::string("ﾃﾞｰﾀ整理 - ") + (container == kActions ? "アクションリスト" : "スケジュール") +
                           " - 整理DB",
                       title.GetString());
-            EXPECT_EQ(nullptr, dlg.startDate.GetDate());
-            EXPECT_EQ(nullptr, dlg.endDate.GetDate());
-            EXPECT_EQ(1, dlg.startDate.GetClearBtnState());
-            EXPECT_EQ(container == kActions, dlg.filterCombo.IsWindowEnabled() != FALSE);
-            EXPECT_EQ(container == kActions ? 0 : -1, dlg.filterCombo.GetCurSel());
-            EXPECT_EQ(3, dlg.filterCombo.GetCount());
+            EXPECT_EQ(nullptr, Field(dlg, 1021)->GetDate());
+            EXPECT_EQ(nullptr, Field(dlg, 1020)->GetDate());
+            EXPECT_EQ(1, Field(dlg, 1021)->GetClearBtnState());
+            EXPECT_EQ(container == kActions, Filter(dlg)->IsWindowEnabled() != FALSE);
+            EXPECT_EQ(container == kActions ? 0 : -1, Filter(dlg)->GetCurSel());
+            EXPECT_EQ(3, Filter(dlg)->GetCount());
             Click(&dlg, 1015);   // no dates at all
             CPIMTime late = Day(25);
-            dlg.startDate.SetDate(&late);
+            Field(dlg, 1021)->SetDate(&late);
             Click(&dlg, 1015);   // nothing after the 25th
             EXPECT_TRUE(dlg.IsWindowVisible());
             dlg.SendMessage(MsgId[26]);   // a typed text that is no date
@@ -381,9 +390,9 @@ TEST_F(DataOrderTest, DeletingAllAfterYes)
     int images = 0;
     script.Then([&] { return dlg.GetSafeHwnd() && dlg.IsWindowVisible(); },
                 [&] {
-                    dlg.startDate.SetDate(&second);
-                    dlg.endDate.SetDate(&tenth);
-                    dlg.filterCombo.SetCurSel(0);
+                    Field(dlg, 1021)->SetDate(&second);
+                    Field(dlg, 1020)->SetDate(&tenth);
+                    Filter(dlg)->SetCurSel(0);
                     Click(&dlg, 1015);
                 });
     script.Then([&] { return ShownResult() != nullptr; },
@@ -528,3 +537,82 @@ TEST_F(DataOrderTest, ListPictures)
     EXPECT_EQ(0, list.GetItemCount());
     list.DestroyWindow();
 }
+
+// With OLE on the thread the list is a drop target while its window lives, and is one no
+// more once the window is gone.
+TEST_F(DataOrderTest, ListIsADropTargetWhileItLives)
+{
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    struct Other : IDropTarget {
+        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** ppv) override
+        {
+            *ppv = this;
+            return S_OK;
+        }
+        ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+        ULONG STDMETHODCALLTYPE Release() override { return 1; }
+        HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD*) override { return S_OK; }
+        HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD*) override { return S_OK; }
+        HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
+        HRESULT STDMETHODCALLTYPE Drop(IDataObject*, DWORD, POINTL, DWORD*) override { return S_OK; }
+    } other;
+    {
+        CPIMDataOrderList list;
+        ASSERT_TRUE(list.Create(CRect(0, 0, 200, 100), &host, 890, LVS_REPORT | WS_VISIBLE, 0, 0x06, 0, -1));
+        EXPECT_EQ(DRAGDROP_E_ALREADYREGISTERED, RegisterDragDrop(list.m_hWnd, &other));
+        const HWND gone = list.m_hWnd;
+        list.DestroyWindow();
+        EXPECT_NE(S_OK, RevokeDragDrop(gone));
+    }
+    CPIMDataOrderList unshown;   // never made: nothing to revoke
+    OleUninitialize();
+}
+
+// Hosts make the dialogs, the list and its rows in room their members add up to: nothing of
+// the library's own may lie among them.
+namespace {
+
+struct PeriodByMembers : CDialog {
+    CWEXAObj* db;
+    long dbId, container;
+    int secretMode;
+    CWnd* parent;
+    int kindIndex;
+    CPIMTime periodStart, periodEnd;
+    CString kindName, dbName;
+};
+
+struct ResultByMembers : CDialog {
+    CWEXAObj* db;
+    long dbId, container;
+    CSelectTips ids;
+    int filter;
+    CWnd* parent;
+    CButton* deleteSelected;
+    CString kindName, dbName;
+    CPIMDataOrderList* list;
+};
+
+struct ListByMembers : CPIMListCtrl, CPIMNotifyClass {
+    int nextImage;
+};
+
+struct RowByMembers : CPIMListCtrl::CPIMListCtrlDataType {
+    int image, showCheckBox;
+};
+
+}  // namespace
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+TEST(DataOrderObjects, LaidOutByTheirMembers)
+{
+    EXPECT_EQ(sizeof(PeriodByMembers), sizeof(CVEMODataOrder));
+    EXPECT_EQ(offsetof(PeriodByMembers, dbName), offsetof(CVEMODataOrder, dbName));
+    EXPECT_EQ(sizeof(ResultByMembers), sizeof(CPIMDataOrderResultDlg));
+    EXPECT_EQ(offsetof(ResultByMembers, ids), offsetof(CPIMDataOrderResultDlg, ids));
+    EXPECT_EQ(offsetof(ResultByMembers, list), offsetof(CPIMDataOrderResultDlg, list));
+    EXPECT_EQ(sizeof(ListByMembers), sizeof(CPIMDataOrderList));
+    EXPECT_EQ(sizeof(RowByMembers), sizeof(CPIMDataOrderList::CPIMDataOrderDataType));
+}
+#pragma GCC diagnostic pop

@@ -336,3 +336,37 @@ TEST_F(MemorialDlgTest, NumberTexts)
         EXPECT_EQ(c.value, dlg->ChangeCharToInt(const_cast<char*>(c.text))) << c.text;
     EXPECT_STREQ("12", dlg->ChangeIntToChar(12).GetString());
 }
+
+// Hosts make the dialog in room its members add up to: nothing of the library's own may lie
+// among them.
+namespace {
+
+struct MemorialByMembers : CDialog {
+    CWnd* parent;
+    CButton dayMode, weekMode;
+    CEdit month, day, weekMonth, week;
+    CComboBox weekday;
+    CEdit name;
+    CButton holiday;
+    int recordId;
+    CString enteredName;
+    int enteredMonth, enteredDay, enteredWeekday, enteredHoliday;
+    CString loadedName;
+    int loadedMonth, loadedDay, loadedWeekday, loadedHoliday;
+    int changed;
+    HINSTANCE savedResource;
+    MemorialData* record;
+};
+
+}  // namespace
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+TEST(MemorialObjects, LaidOutByTheirMembers)
+{
+    EXPECT_EQ(sizeof(MemorialByMembers), sizeof(CPIMMemorialAddDlg));
+    EXPECT_EQ(offsetof(MemorialByMembers, parent), offsetof(CPIMMemorialAddDlg, parentWnd));
+    EXPECT_EQ(offsetof(MemorialByMembers, recordId), offsetof(CPIMMemorialAddDlg, recordId));
+    EXPECT_EQ(offsetof(MemorialByMembers, record), offsetof(CPIMMemorialAddDlg, record));
+}
+#pragma GCC diagnostic pop

@@ -2,6 +2,10 @@
 // back at computed coordinates, the current tip and the hours that follow it.
 #include "TimeBarTestSupport.h"
 
+#include <cstddef>
+#include <cstring>
+#include <new>
+
 #include "PIMTimeBarItem.h"
 
 namespace {
@@ -257,4 +261,82 @@ TEST_F(TimeBarWindowTest, Wheel)
         bar->wheelScroll(120);
     EXPECT_EQ(12, bar->firstHour);
     EXPECT_EQ(24, bar->lastHour);
+}
+
+// Hosts make the bar in room its members add up to and read them where they lie: nothing
+// of the library's own may lie among them.
+namespace {
+
+struct TimeBarByMembers : CWnd {
+    CPIMTime currentDate;
+    CWEXAObj* db;
+    long dbId;
+    int filterMode;
+    RECT clientRect, scaleRect, barRect;
+    int firstHour, lastHour, savedFirstHour, savedLastHour;
+    COLORREF amColour, pmColour, overlapColour;
+    int pixelsPerHour, scaleWidth, topMargin;
+    CPtrArray lanes[5];
+    CPIMTime noTime;
+    int hasTip;
+    long tipId;
+    CPIMTime tipStart, tipEnd;
+    DWORD tipColour;
+    int tipLane;
+    int dragState;
+    CPIMTime anchorTime, movingTime;
+    DWORD dragColour;
+    int dragLane;
+    POINT pressPoint;
+    int moved, buttonDown;
+    CPIMBalloon* balloon;
+    int cursorZone;
+    HCURSOR cursors[2];
+    CPIMTime tipFirstStart, tipFirstEnd;
+};
+
+}  // namespace
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+TEST(TimeBarObjects, LaidOutByTheirMembers)
+{
+    EXPECT_EQ(sizeof(TimeBarByMembers), sizeof(CPIMTimeBarWindow));
+    EXPECT_EQ(offsetof(TimeBarByMembers, currentDate), offsetof(CPIMTimeBarWindow, currentDate));
+    EXPECT_EQ(offsetof(TimeBarByMembers, firstHour), offsetof(CPIMTimeBarWindow, firstHour));
+    EXPECT_EQ(offsetof(TimeBarByMembers, lanes), offsetof(CPIMTimeBarWindow, lanes));
+    EXPECT_EQ(offsetof(TimeBarByMembers, tipId), offsetof(CPIMTimeBarWindow, tipId));
+    EXPECT_EQ(offsetof(TimeBarByMembers, anchorTime), offsetof(CPIMTimeBarWindow, anchorTime));
+    EXPECT_EQ(offsetof(TimeBarByMembers, moved), offsetof(CPIMTimeBarWindow, moved));
+    EXPECT_EQ(offsetof(TimeBarByMembers, balloon), offsetof(CPIMTimeBarWindow, balloon));
+    EXPECT_EQ(offsetof(TimeBarByMembers, tipFirstEnd), offsetof(CPIMTimeBarWindow, tipFirstEnd));
+    EXPECT_EQ(sizeof(CPIMTime) * 2 + sizeof(DWORD) + sizeof(long), sizeof(CPIMTimeBarItem));
+}
+#pragma GCC diagnostic pop
+
+// Two bars keep their items apart, and a bar made in a host's own room, with as many bytes
+// as its members, loads, paints and lets go of its items without writing past them.
+TEST_F(TimeBarWindowTest, BarsInTheirOwnRoom)
+{
+    data.Put(At(9), At(10));
+    data.Put(At(9, 30), At(11));
+    struct Room {
+        alignas(8) unsigned char bytes[sizeof(TimeBarByMembers)];
+        unsigned char guard[64];
+    };
+    auto room = std::make_unique<Room>();
+    memset(room->guard, 0xA5, sizeof room->guard);
+    auto* own = new (room->bytes) CPIMTimeBarWindow(data.db, &data.obj, 0, 8, 20);
+    ASSERT_TRUE(own->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 60, 488), &parent, 2));
+    EXPECT_EQ(1, own->InitData(At(0), nullptr));
+    Make(100, 488);
+    EXPECT_EQ(1, bar->InitData(At(0, 0, 11), nullptr));   // a day without schedules
+    EXPECT_EQ(2, own->lanes[0].GetSize() + own->lanes[1].GetSize());
+    EXPECT_EQ(0, bar->lanes[0].GetSize());
+    DibCanvas canvas(60, 488);
+    own->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc.GetSafeHdc()), PRF_CLIENT);
+    own->DestroyWindow();
+    own->~CPIMTimeBarWindow();
+    for (unsigned char b : room->guard)
+        ASSERT_EQ(0xA5, b);
 }

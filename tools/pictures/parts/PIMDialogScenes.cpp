@@ -75,8 +75,9 @@ PICTURE_SCENE(dataorder_period, "CVEMODataOrder: organizing an action list, the 
     if (!dlg->Create(706, frame))
         return CRect();
     CPIMTime from = Day(2), to = Day(10);
-    dlg->startDate.SetDate(&from);
-    dlg->endDate.SetDate(&to);
+    for (int id : {1021, 1020})   // the start and the end field
+        static_cast<CPIMPopCal*>(CWnd::FromHandlePermanent(::GetDlgItem(dlg->GetSafeHwnd(), id)))
+            ->SetDate(id == 1021 ? &from : &to);
     dlg->SetWindowPos(nullptr, 40, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     dlg->ShowWindow(SW_SHOW);
     PicturePump(200);
