@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -131,11 +132,16 @@ int CPIMTimeBarWindow::InitData(CPIMTime date, CPIMDayScheduleData* data)
     SetCurrentDate(date);
     if (data)
         return LoadData(data);
-    CPIMDayScheduleData day;
-    day.Create(db);
-    day.DataInit(dbId, date);
-    day.SearchCondition(dbId, date);
-    return LoadData(&day);
+    // The schedule object is the schedule library's own and may be larger than its header
+    // tells: it is made in room to spare.
+    alignas(16) unsigned char room[sizeof(CPIMDayScheduleData) + 4096];
+    CPIMDayScheduleData* day = new (room) CPIMDayScheduleData;
+    day->Create(db);
+    day->DataInit(dbId, date);
+    day->SearchCondition(dbId, date);
+    const int result = LoadData(day);
+    day->CPIMDayScheduleData::~CPIMDayScheduleData();   // by name: called as the library exports it
+    return result;
 }
 
 int CPIMTimeBarWindow::SetWEXADBID(long id, CPIMTime date)
