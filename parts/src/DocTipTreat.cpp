@@ -18,6 +18,7 @@
 #include "CWnd.h"
 #include "DocTipName.h"
 #include "PartsGlobals.h"
+#include "PartsPortable.h"
 #include "PartsPicture.h"
 
 namespace {
@@ -732,7 +733,7 @@ long CDocTipTreat::InitalDocTips(CSelectTips* removed, CSelectTips* added)
             continue;
         }
         CPIMTime stored;
-        if (!m_pDB->GetFileModifiedTime(&stored) || stored == CPIMTime() || stored.GetYear() != date.GetYear() ||
+        if (!m_pDB->GetFileModifiedTime(&stored) || IsEmptyTime(stored) || stored.GetYear() != date.GetYear() ||
             stored.GetMonth() != date.GetMonth() || stored.GetDay() != date.GetDay()) {
             m_pDB->SetFileModifiedTime(date);
             long same = id;

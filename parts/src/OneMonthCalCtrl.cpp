@@ -123,7 +123,7 @@ int COneMonthCalCtrl::UnSetDateColor(MemorialData date, int yearly)
 
 DWORD COneMonthCalCtrl::CheckColorDate(CPIMTime date)
 {
-    if (date.IsEmpty() || dateColours.GetSize() == 0)
+    if (IsEmptyTime(date) || dateColours.GetSize() == 0)
         return 0;
     const int first = CPIMTime(date.GetYear(), date.GetMonth(), 1, 0, 0, 0).GetDayOfWeek();
     for (int i = 0; i < dateColours.GetSize(); ++i) {
@@ -200,7 +200,7 @@ void COneMonthCalCtrl::DrawDayOfWeek(CPIMDC* dc)
 
 void COneMonthCalCtrl::DrawAllDays(CPIMDC* dc, CPIMTime month)
 {
-    if (month.IsEmpty())
+    if (IsEmptyTime(month))
         return;
     CFont* oldFont = font->GetSafeHandle() ? dc->SelectObject(font) : nullptr;
     const COLORREF oldText = dc->GetTextColor();
@@ -229,7 +229,7 @@ void COneMonthCalCtrl::DrawAllDays(CPIMDC* dc, CPIMTime month)
 
 int COneMonthCalCtrl::GetPosOfRect(CPoint point, CRect* cell, CPIMTime* date)
 {
-    if (currentMonth.IsEmpty())
+    if (IsEmptyTime(currentMonth))
         return 0;
     const OneMonthGrid grid = GridOf(daysRect, currentMonth, startDayOfWeek);
     const int day = grid.DayAt(point.x, point.y);
@@ -246,7 +246,7 @@ int COneMonthCalCtrl::GetPosOfRect(CPoint point, CRect* cell, CPIMTime* date)
 
 void COneMonthCalCtrl::InvertDayToDay(CPIMTime a, CPIMTime b)
 {
-    if (!m_hWnd || currentMonth.IsEmpty())
+    if (!m_hWnd || IsEmptyTime(currentMonth))
         return;
     int from = a.GetDay(), to = b.GetDay();
     if (from > to) {

@@ -19,6 +19,7 @@
 #include "PartsDll.h"
 #include "PartsGlobals.h"
 #include "PartsPicture.h"
+#include "PartsPortable.h"
 #include "PartsResource.h"
 #include "VEMOPartsApp.h"
 
@@ -563,7 +564,7 @@ long CPIMList::PasteBordCopyTips(CWEXAObj* db, long dstDb, CSelectTips* newIds, 
     CSelectTips made;
     long err = 0;
     if (drop.sourceDb == dstDb) {
-        made = drop.tips;
+        AddTips(&made, drop.tips);
     } else {
         for (int i = 0; i < drop.tips.GetCount() && err == 0; ++i) {
             const long id = drop.tips.GetAt(i);
@@ -583,7 +584,7 @@ long CPIMList::PasteBordCopyTips(CWEXAObj* db, long dstDb, CSelectTips* newIds, 
                 CSelectTips one, copied;
                 one.Add(id);
                 err = docs.DropCopyTips(drop.sourceDb, one, &copied, 0);
-                made.Append(copied);
+                AddTips(&made, copied);
             } else {
                 err = db->CopyTip(drop.sourceDb, id, dstDb, ContainerOfKind(kind), &newId);
                 if (err == 0)
@@ -594,7 +595,7 @@ long CPIMList::PasteBordCopyTips(CWEXAObj* db, long dstDb, CSelectTips* newIds, 
         if (made.GetCount() > 0)
             db->BeginAdviseData(dstDb);
         if (newIds)
-            newIds->Append(made);
+            AddTips(newIds, made);
     }
     if (show == 1 && db == m_pDB && dstDb == m_lDB) {
         db->FukuroOpen(dstDb, kListed);

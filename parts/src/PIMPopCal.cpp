@@ -8,6 +8,7 @@
 #include "PIMSingleCal.h"
 #include "PIMTimeFormat.h"
 #include "PartsDll.h"
+#include "PartsPortable.h"
 
 IMPLEMENT_DYNAMIC(CPIMPopCal, CComboBox)
 IMPLEMENT_DYNAMIC(CPIMPopEditDate, CEdit)
@@ -204,7 +205,7 @@ void CPIMPopCal::ShowDropDown(int show)
             return;
         }
         calendar->InitCalendar(dbId, db);
-        calendar->SetDisplayDate(GetWindowTextLength() > 0 && !date.IsEmpty() ? date : CPIMTime::GetTickCount());
+        calendar->SetDisplayDate(GetWindowTextLength() > 0 && !IsEmptyTime(date) ? date : CPIMTime::GetTickCount());
         calendar->Invalidate(TRUE);
     } else if (!show && dropDown) {
         SendMessage(CB_SHOWDROPDOWN, FALSE, 0);

@@ -796,15 +796,15 @@ void CPIMTimeBarWindow::ShiftMove(CPoint point)
         return;
     pressPoint = point;
     moved = 1;
-    const int delta = TimeBarLimitShift(static_cast<int>((to - from).GetTotalMinutes()), TimeBarMinutes(anchorTime),
-                                        TimeBarMinutes(movingTime));
+    const int minutes = static_cast<int>((SecondsOfTime(to) - SecondsOfTime(from)) / 60);
+    const int delta = TimeBarLimitShift(minutes, TimeBarMinutes(anchorTime), TimeBarMinutes(movingTime));
     const CRect before = DirtyRect(anchorTime, movingTime, dragLane);
     const int p = TimeBarMinutes(from);
     const bool anchorNearer = std::abs(TimeBarMinutes(anchorTime) - p) <= std::abs(TimeBarMinutes(movingTime) - p);
     const bool anchorLater = anchorTime > movingTime;
     const CPIMTimeSpan shift(0, delta / 60, delta % 60, 0);
-    anchorTime += shift;
-    movingTime += shift;
+    anchorTime = anchorTime + shift;
+    movingTime = movingTime + shift;
     const int hours = KeepRangeVisible(anchorTime, movingTime, anchorNearer == anchorLater);
     if (hours) {
         // The pointer stays on the time it held.

@@ -84,14 +84,6 @@ int FilterOf(CWnd* dialog)
     return choice > 0 ? static_cast<int>(choice) : 0;
 }
 
-// One identifier as a set, for the data library's set calls.
-CSelectTips One(long id)
-{
-    CSelectTips tips;
-    tips.Add(id);
-    return tips;
-}
-
 }  // namespace
 
 // ---- the list ---------------------------------------------------------------------------
@@ -218,7 +210,7 @@ CPIMDataOrderResultDlg::CPIMDataOrderResultDlg(CWEXAObj* db, long dbId, long con
       dbName(DatabaseName(db, dbId)), list(new CPIMDataOrderList)
 {
     if (ids)
-        this->ids = *ids;
+        AddTips(&this->ids, *ids);
 }
 
 CPIMDataOrderResultDlg::~CPIMDataOrderResultDlg()
@@ -395,7 +387,8 @@ int CPIMDataOrderResultDlg::DeleteItems(CSelectTips& items, CSelectTips* deleted
             return;
         db->FukuroLockOpen(dbId, container);
         for (int i = 0; i < tips.GetCount(); ++i) {
-            CSelectTips one = One(tips.GetAt(i));
+            CSelectTips one;   // the item alone, for the data library's set calls
+            one.Add(tips.GetAt(i));
             const long rc = takeOut ? db->RemoveTipFromFukuro(dbId, container, one) : db->RemoveTip(dbId, container, one);
             if (rc == WEXA_OK)
                 deleted->Add(tips.GetAt(i));
@@ -405,7 +398,7 @@ int CPIMDataOrderResultDlg::DeleteItems(CSelectTips& items, CSelectTips* deleted
         db->FukuroClose(dbId, container);
     };
     if (fileBox) {
-        others.Append(documents);
+        AddTips(&others, documents);
         each(others, true);
     } else {
         if (documents.GetCount() > 0) {
@@ -433,7 +426,7 @@ void CPIMDataOrderResultDlg::Delete(CSelectTips& items)
     list->AllSelectCancel();
     for (int row = 0; row < list->GetItemCount(); ++row) {
         CPIMListCtrl::CPIMListCtrlDataType record;
-        if (list->GetData(row, &record) == row && deleted.Find(static_cast<long>(record.value)) >= 0)
+        if (list->GetData(row, &record) == row && FindTip(deleted, static_cast<long>(record.value)) >= 0)
             list->SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
     }
     list->DeleteSelectData();
@@ -455,7 +448,8 @@ void CPIMDataOrderResultDlg::OnDeleteAll()
     CPIMCommon common(this);
     if (common.WarnMessageBox(IDS_PARTS_DELETE_ALL, MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;
-    CSelectTips all = ids;
+    CSelectTips all;
+    AddTips(&all, ids);
     Delete(all);
 }
 

@@ -8,6 +8,18 @@
 // Building from the count 0 or assigning the long 0 gives the empty time. An empty time
 // compares equal to another empty time and lower than every date; its getters give 0 and
 // arithmetic on it keeps it empty.
+//
+// What the suite's libraries call, as they take the library's operations: the
+// constructors (empty, year to second with the daylight flag, SYSTEMTIME, 64-bit count),
+// assigning a long, the six comparisons, the getters, CheckDate, CalculateDate,
+// CalculateMonth, Format, GetTickCount, and adding or subtracting a span as operator+ and
+// operator- that take the span by const reference and give a new time. IsEmpty, GetTime,
+// the difference of two times and the compound operators += and -= are this stand-in's
+// own, for its tests and the other stand-ins: another build of the library need not give
+// them, so the libraries tell an empty time and measure times by the fields instead.
+// CPIMTimeSpan: its constructors and operators are the library's (the libraries build
+// spans from days, hours, minutes and seconds), the seven accessors each library's own
+// (WexaApi.h).
 #pragma once
 
 #include "WexaApi.h"

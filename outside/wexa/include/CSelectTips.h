@@ -2,6 +2,11 @@
 // operations take and fill (GetTipList, RemoveTip, PutTipToFukuro, RemoveTipFromFukuro).
 // Identifiers keep the order in which they were added; the same identifier may be added
 // more than once, and UnSelectTipID drops its first occurrence.
+//
+// Of the set, the suite's libraries use only what any set of identifiers gives: they make
+// and destroy it, empty it (RemoveAll), add to it (Add), read it (GetCount, GetAt) and
+// drop an identifier (UnSelectTipID). The copy, Append and Find are this stand-in's own,
+// for its tests.
 #pragma once
 
 #include <vector>

@@ -11,6 +11,12 @@
 // (identifier 0); so does ReadTip past the last tip, which succeeds: readers walk a
 // container until GetTipID gives 0.
 //
+// Argument types where the callers' needs leave a choice: databases, kinds and tip
+// identifiers long; results handed back through pointers; times handed in by const
+// reference, texts as const char*. The folder's calls.txt lists every call the suite's
+// libraries make of this library (of the database object, the time, the span and the set
+// of identifiers); their import checks refuse any other.
+//
 // Return conventions: container, tip and database calls return long, 0 for success and one
 // of the WEXA_ERR_ codes otherwise; field calls return int, non-zero for success. A field
 // call fails only for a date, time or weekday rule that the tip does not have, or for a

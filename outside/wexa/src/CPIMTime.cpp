@@ -1,5 +1,6 @@
 #include "CPIMTime.h"
 
+#include "PIMCivilDays.h"
 #include "PIMTimeFormatEngine.h"
 #include "WexaPlatform.h"
 
@@ -9,30 +10,6 @@ static_assert(sizeof(CPIMTimeSpan) == 8, "CPIMTimeSpan is a 64-bit count");
 namespace {
 
 const long long kSecondsPerDay = 86400;
-
-// Days since 1970-01-01 of a proleptic Gregorian date, and back.
-long long DaysFromCivil(int y, int m, int d)
-{
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const long long yoe = y - era * 400;
-    const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(long long z, int* y, int* m, int* d)
-{
-    z += 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long long doe = z - era * 146097;
-    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long long mp = (5 * doy + 2) / 153;
-    *d = (int)(doy - (153 * mp + 2) / 5 + 1);
-    *m = (int)(mp < 10 ? mp + 3 : mp - 9);
-    *y = (int)(yoe + era * 400 + (*m <= 2));
-}
 
 long long FloorDiv(long long a, long long b)
 {
@@ -87,7 +64,7 @@ CPIMTime::CPIMTime(int year, int month, int day, int hour, int minute, int secon
     if (!InRange(year, month, day) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
         second < 0 || second > 59)
         return;
-    m_count = DaysFromCivil(year, month, day) * kSecondsPerDay + hour * 3600 + minute * 60 + second;
+    m_count = PIMDaysFromCivil(year, month, day) * kSecondsPerDay + hour * 3600 + minute * 60 + second;
     m_status = 1;
 }
 
@@ -127,7 +104,7 @@ Broken Split(long long count)
     Broken b;
     const long long days = FloorDiv(count, kSecondsPerDay);
     const long long secs = count - days * kSecondsPerDay;
-    CivilFromDays(days, &b.y, &b.m, &b.d);
+    PIMCivilFromDays(days, &b.y, &b.m, &b.d);
     b.hh = (int)(secs / 3600);
     b.mm = (int)(secs / 60 % 60);
     b.ss = (int)(secs % 60);
@@ -179,7 +156,7 @@ int CPIMTime::CalculateMonth(long months)
     int d = b.d;
     if (d > DaysInMonth((int)y, m))
         d = DaysInMonth((int)y, m);
-    m_count = DaysFromCivil((int)y, m, d) * kSecondsPerDay + b.hh * 3600 + b.mm * 60 + b.ss;
+    m_count = PIMDaysFromCivil((int)y, m, d) * kSecondsPerDay + b.hh * 3600 + b.mm * 60 + b.ss;
     return 1;
 }
 

@@ -15,6 +15,11 @@
 // database may change afterwards without touching them.
 //
 // Used on one thread at a time.
+//
+// What the parts library calls: the constructor and destructor of a temporary object,
+// Create, DataInit and SearchCondition (the day passed by value), GetSize (const, as a
+// collection's size is) and the record operator[] (not const); the record's fields are
+// read in place. GetDay and the colours are this stand-in's own, for its tests.
 #pragma once
 
 #include <vector>

@@ -56,25 +56,25 @@ int DataOrderDatesOf(CWEXAObj& obj, int filter, CPIMTime* first, CPIMTime* secon
     CPIMTime a, b;
     int count = 0;
     if (flag == 0x101 || flag == 0x202) {
-        if (obj.GetStartTime(&a) && obj.GetEndTime(&b) && !a.IsEmpty() && !b.IsEmpty())
+        if (obj.GetStartTime(&a) && obj.GetEndTime(&b) && !IsEmptyTime(a) && !IsEmptyTime(b))
             count = 2;
     } else if (flag == 0x201) {
-        if (obj.GetStartTime(&a) && !a.IsEmpty()) {
-            if (!obj.GetEndTime(&b) || b.IsEmpty())
+        if (obj.GetStartTime(&a) && !IsEmptyTime(a)) {
+            if (!obj.GetEndTime(&b) || IsEmptyTime(b))
                 b = a;
             count = 2;
         }
     } else if (flag == 0x300) {
         if (filter == DATAORDER_DISPLAY_START) {
-            count = obj.GetDisplayStart(&a) && !a.IsEmpty() ? 1 : 0;
+            count = obj.GetDisplayStart(&a) && !IsEmptyTime(a) ? 1 : 0;
         } else if (filter == DATAORDER_CHECK_DATE) {
             int check = 0;
-            count = obj.GetCheck(&check) && check && obj.GetCheckDate(&a) && !a.IsEmpty() ? 1 : 0;
+            count = obj.GetCheck(&check) && check && obj.GetCheckDate(&a) && !IsEmptyTime(a) ? 1 : 0;
         } else {
-            count = obj.GetLimitDay(&a) && !a.IsEmpty() ? 1 : 0;
+            count = obj.GetLimitDay(&a) && !IsEmptyTime(a) ? 1 : 0;
         }
     } else if ((flag >= 0x501 && flag <= 0x506) || flag == 0xF00) {
-        count = obj.GetEntryDay(&a) && !a.IsEmpty() ? 1 : 0;
+        count = obj.GetEntryDay(&a) && !IsEmptyTime(a) ? 1 : 0;
     }
     if (count >= 1)
         *first = DayOf(a);

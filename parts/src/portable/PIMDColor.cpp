@@ -11,20 +11,16 @@ namespace {
 const long kHolidayKind = 0x3007;
 const long kAnniversaryKind = 0x3008;
 const DWORD kPaletteBlack = 0x2000000;
-const long long kSecondsPerDay = 86400;
 
 // Day numbers for comparing dates by their day; an empty time sorts before every date.
 long long DayNumber(const CPIMTime& t)
 {
-    if (t.IsEmpty())
-        return -(1LL << 40);
-    const long long c = t.GetTime();
-    return c >= 0 ? c / kSecondsPerDay : -((-c + kSecondsPerDay - 1) / kSecondsPerDay);
+    return IsEmptyTime(t) ? -(1LL << 40) : DayNumberOfTime(t);
 }
 
 bool SameDay(const CPIMTime& a, const CPIMTime& b)
 {
-    return a.IsEmpty() == b.IsEmpty() && DayNumber(a) == DayNumber(b);
+    return IsEmptyTime(a) == IsEmptyTime(b) && DayNumber(a) == DayNumber(b);
 }
 
 _dateInfo Record(int holiday, int anniversary, int anniversaryHoliday, const CPIMTime& date)
@@ -86,7 +82,7 @@ int DateFromRule(int year, const char* mwd, CPIMTime* out)
 
 int DateFromDate(int year, const CPIMTime& date, CPIMTime* out)
 {
-    if (date.IsEmpty() || !CPIMTime::CheckDate(year, date.GetMonth(), date.GetDay()))
+    if (IsEmptyTime(date) || !CPIMTime::CheckDate(year, date.GetMonth(), date.GetDay()))
         return 0;
     if (out)
         *out = CPIMTime(year, date.GetMonth(), date.GetDay(), 0, 0, 0);
@@ -148,7 +144,7 @@ int ReadAnniversaryTip(long db, CWEXAObj* obj, _dateInfo* out, int year)
 
 bool InWindow(const CDateColorInfo& info, const CPIMTime& day)
 {
-    return !info.start.IsEmpty() && DayNumber(info.start) <= DayNumber(day) &&
+    return !IsEmptyTime(info.start) && DayNumber(info.start) <= DayNumber(day) &&
            DayNumber(day) <= DayNumber(info.end);
 }
 
@@ -219,7 +215,7 @@ _dateInfo* CDateBuffer::Search(CPIMTime date)
     const long long day = DayNumber(date);
     for (int i = 0; i < count; ++i) {
         _dateInfo& r = records[(head + i) % kRecords];
-        if (DayNumber(r.date) == day && r.date.IsEmpty() == date.IsEmpty())
+        if (DayNumber(r.date) == day && IsEmptyTime(r.date) == IsEmptyTime(date))
             return &r;
     }
     return nullptr;
@@ -417,11 +413,11 @@ void CDateColorInfo::FillNext(long db, CWEXAObj* obj, CPIMTime date)
     CPIMTime newStart = StartDate(date);
     CPIMTime newEnd = EndDate(date);
     // One step on: the new window overlaps the old one by moving half a window back.
-    if (!start.IsEmpty() && SameDay(newStart, AddDays(end, 1))) {
+    if (!IsEmptyTime(start) && SameDay(newStart, AddDays(end, 1))) {
         date = ShiftDate(date, -1);
         newStart = StartDate(date);
         newEnd = EndDate(date);
-    } else if (!start.IsEmpty() && SameDay(newEnd, AddDays(start, -1))) {
+    } else if (!IsEmptyTime(start) && SameDay(newEnd, AddDays(start, -1))) {
         date = ShiftDate(date, +1);
         newStart = StartDate(date);
         newEnd = EndDate(date);
@@ -442,7 +438,7 @@ void CDateColorInfo::FillNext(long db, CWEXAObj* obj, CPIMTime date)
 
 void CDateColorInfo::FillBuffer(long db, CWEXAObj* obj)
 {
-    if (!obj || start.IsEmpty())
+    if (!obj || IsEmptyTime(start))
         return;
     long size = 0;
     long position = 0;
@@ -477,7 +473,7 @@ void CDateColorInfo::FillBuffer(long db, CWEXAObj* obj)
 
 int CDateColorInfo::UpdateBufferByAnniversaryFukuro(long db, CWEXAObj* obj, int weekdayKind)
 {
-    if (!obj || start.IsEmpty())
+    if (!obj || IsEmptyTime(start))
         return 0;
     // One calendar year of the window at a time; a full buffer moves end and so ends the
     // years still to come as well.
@@ -624,7 +620,7 @@ namespace {
 template <class DayInYear>
 void EnterAnniversary(CDateColorInfo& info, int flag, int holiday, DayInYear dayInYear)
 {
-    if (info.start.IsEmpty())
+    if (IsEmptyTime(info.start))
         return;
     for (int year = info.start.GetYear(); year <= info.end.GetYear(); ++year) {
         CPIMTime day;
@@ -662,7 +658,7 @@ void CPIMDColor::ClearInfoBuffer(CPIMTime month)
 {
     const CPIMTime first = FirstOfMonth(month.GetYear(), month.GetMonth());
     for (int i = 0; i < 31; ++i)
-        monthDays[i] = Record(0, 0, 0, first.IsEmpty() ? first : AddDays(first, i));
+        monthDays[i] = Record(0, 0, 0, IsEmptyTime(first) ? first : AddDays(first, i));
 }
 
 void CPIMDColor::FirstReadMonthInfo(long db, CWEXAObj* obj, CPIMTime month, CPIMTime last)
@@ -671,7 +667,7 @@ void CPIMDColor::FirstReadMonthInfo(long db, CWEXAObj* obj, CPIMTime month, CPIM
     const int year = month.GetYear();
     const int mon = month.GetMonth();
     const CPIMTime first = FirstOfMonth(year, mon);
-    if (!obj || n <= 0 || first.IsEmpty())
+    if (!obj || n <= 0 || IsEmptyTime(first))
         return;
     const int daysToRead = n < first.GetDaysInMonth() ? n : first.GetDaysInMonth();
     char text[64];
@@ -796,7 +792,7 @@ void CPIMDColor::InvalidatePopDate(CPIMTime date, int delta)
 
 CPIMTime CPIMDColor::GetNextDate(CPIMTime date)
 {
-    if (date.IsEmpty())
+    if (IsEmptyTime(date))
         return DayRangeLower();
     const CPIMTime next = AddDays(date, 1);
     if (next < DayRangeLower())
@@ -806,7 +802,7 @@ CPIMTime CPIMDColor::GetNextDate(CPIMTime date)
 
 CPIMTime CPIMDColor::GetPrevDate(CPIMTime date)
 {
-    if (date.IsEmpty())
+    if (IsEmptyTime(date))
         return DayRangeLower();
     const CPIMTime prev = AddDays(date, -1);
     if (prev < DayRangeLower())

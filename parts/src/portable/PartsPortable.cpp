@@ -1,6 +1,53 @@
 // The day arithmetic the portable parts share (PartsPortable.h).
 #include "PartsPortable.h"
 
+#include "CSelectTips.h"
+#include "PIMCivilDays.h"
+
+namespace {
+
+const long long kSecondsPerDay = 86400;
+
+long long FloorDiv(long long a, long long b)
+{
+    const long long q = a / b;
+    return a % b != 0 && (a < 0) != (b < 0) ? q - 1 : q;
+}
+
+}  // namespace
+
+bool IsEmptyTime(const CPIMTime& t) { return t.GetYear() < 1; }
+
+long long DayNumberOfTime(const CPIMTime& t) { return PIMDaysFromCivil(t.GetYear(), t.GetMonth(), t.GetDay()); }
+
+long long SecondsOfTime(const CPIMTime& t)
+{
+    return DayNumberOfTime(t) * kSecondsPerDay + t.GetHour() * 3600 + t.GetMinute() * 60 + t.GetSecond();
+}
+
+CPIMTime TimeOfSeconds(long long seconds)
+{
+    const long long days = FloorDiv(seconds, kSecondsPerDay);
+    const long long rest = seconds - days * kSecondsPerDay;
+    int year, month, day;
+    PIMCivilFromDays(days, &year, &month, &day);
+    return CPIMTime(year, month, day, (int)(rest / 3600), (int)(rest / 60 % 60), (int)(rest % 60));
+}
+
+void AddTips(CSelectTips* to, const CSelectTips& from)
+{
+    for (int i = 0; i < from.GetCount(); ++i)
+        to->Add(from.GetAt(i));
+}
+
+int FindTip(const CSelectTips& tips, long id)
+{
+    for (int i = 0; i < tips.GetCount(); ++i)
+        if (tips.GetAt(i) == id)
+            return i;
+    return -1;
+}
+
 const CPIMTime& DayRangeLower()
 {
     static const CPIMTime lower(1901, 1, 1, 0, 0, 0);
@@ -21,7 +68,7 @@ bool InDayRange(const CPIMTime& date)
 
 CPIMTime DayOf(const CPIMTime& date)
 {
-    if (date.IsEmpty())
+    if (IsEmptyTime(date))
         return date;
     return date - CPIMTimeSpan(0, date.GetHour(), date.GetMinute(), date.GetSecond());
 }
@@ -67,12 +114,7 @@ int NthWeekdayDay(int first, int week, int weekday)
 
 int WeekdayOfDay(int year, int month, int day)
 {
-    // Days since 1970-01-01 (a Thursday), counted in 400-year eras from 1 March.
-    const long long y = year - (month <= 2 ? 1 : 0);
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const long long yearOfEra = y - era * 400;
-    const long long dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const long long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    const long long days = era * 146097 + dayOfEra - 719468;
+    // 1970-01-01 was a Thursday.
+    const long long days = PIMDaysFromCivil(year, month, day);
     return (int)(((days % 7) + 7 + 4) % 7) + 1;
 }

@@ -5,6 +5,7 @@
 #include "CPIMTime.h"
 #include "CString.h"
 
+class CSelectTips;
 class CWEXAObj;
 
 // Colour settings of the host's profile, section "Main". In the library they are read
@@ -19,6 +20,21 @@ UINT StartDayOfWeekSetting();
 // "Main"): 1 a holiday, 2 not; by default Sunday only. 0 for another weekday. Without a
 // database object the default, and nothing is asked.
 UINT HolidayOfWeekSetting(long db, CWEXAObj* obj, UINT weekday);
+
+// The data library's times read by their fields alone. The empty time has no year (0):
+// every other lies in or next to the library's years 1901 to 2099.
+bool IsEmptyTime(const CPIMTime& t);
+// Days since 1970-01-01 of a time's date, and seconds since 1970-01-01 00:00 of the time
+// (of a time that is not empty); the time of such a count of seconds (empty outside the
+// library's dates).
+long long DayNumberOfTime(const CPIMTime& t);
+long long SecondsOfTime(const CPIMTime& t);
+CPIMTime TimeOfSeconds(long long seconds);
+
+// Sets of tip identifiers through the set's plain operations (Add, GetCount, GetAt): every
+// identifier of one added to another, in order; the index of an identifier, or -1.
+void AddTips(CSelectTips* to, const CSelectTips& from);
+int FindTip(const CSelectTips& tips, long id);
 
 // The range of the calendar parts: 1901-01-01 00:00 up to, not including, 2100-01-01.
 const CPIMTime& DayRangeLower();

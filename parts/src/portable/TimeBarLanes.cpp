@@ -4,17 +4,12 @@
 #include <iterator>
 #include <new>
 
+#include "PartsPortable.h"
+
 namespace {
 
-// The time of a key; the count 0 is a time of its own, not the empty one.
-CPIMTime FromKey(long long key)
-{
-    if (key == LLONG_MIN)
-        return CPIMTime();
-    if (key == 0)
-        return CPIMTime(1970, 1, 1, 0, 0, 0);
-    return CPIMTime(key);
-}
+// The time of a key.
+CPIMTime FromKey(long long key) { return key == LLONG_MIN ? CPIMTime() : TimeOfSeconds(key); }
 
 }  // namespace
 
@@ -22,7 +17,7 @@ TimeBarLanes::TimeBarLanes(CPtrArray* lanes) : m_lanes(lanes), m_irregular{false
 
 TimeBarLanes::~TimeBarLanes() { DeleteAll(); }
 
-long long TimeBarLanes::Key(const CPIMTime& t) { return t.IsEmpty() ? LLONG_MIN : t.GetTime(); }
+long long TimeBarLanes::Key(const CPIMTime& t) { return IsEmptyTime(t) ? LLONG_MIN : SecondsOfTime(t); }
 
 TimeBarPlaced TimeBarLanes::PlacedOf(const CPIMTimeBarItem* item)
 {

@@ -260,40 +260,6 @@ for m in C1Ev D1Ev 6CreateEP8CWEXAObjlP4CWnd5CRectjmm 7SetDBIDEl 13SetSecretMode
   expect "_ZN8CPIMList$m"
 done
 expect _ZTV8CPIMList
-# What the library calls of the image library and of the data-access library's database
-# object: only the operations those libraries are known to give, since another build of
-# them gives nothing more (a name missing there would keep the library from loading).
-imported() {   # the names imported from DLL $1
-  printf '%s\n' "$table" | awk -v dll="$1" '/DLL Name:/ { on = ($3 == dll) } on && NF == 3 && $3 ~ /^_Z/ { print $3 }'
-}
-members() {   # the member names of class $1 (as mangled: length and name) in names on stdin
-  local prefix="_ZN${#1}$1" name rest n
-  while read -r name; do
-    rest=${name#"$prefix"}
-    [ "$rest" != "$name" ] || rest=${name#"_ZNK${#1}$1"}
-    [ "$rest" != "$name" ] || continue
-    n=${rest%%[!0-9]*}
-    [ -n "$n" ] && echo "${rest:${#n}:$n}" || echo "${rest:0:2}"
-  done
-}
-allowed_only() {   # class, its allowed member names; every imported member must be one
-  local class=$1 dll=$2 m; shift 2
-  for m in $(imported "$dll" | members "$class" | sort -u); do
-    if [[ " $* " != *" $m "* ]]; then
-      echo "imports $class::$m, which $dll need not give"; failed=1
-    fi
-  done
-}
-allowed_only CPixmora pixmora.dll C1 D1 Load LoadThumbNail Save Draw GetSize GetFirstSize GetFaceRect \
-  GetUnipictureData UPFToSys
-allowed_only CWEXAObj wexa.dll FukuroOpen FukuroLockOpen FukuroClose GetFukuroSize FukuroSeek FukuroCreate \
-  FukuroDelete ReadTip GetTip PutTip PutTipNoEntryDay TipSearch GetTipList RemoveTip PutTipToFukuro \
-  RemoveTipFromFukuro CopyTip DupTip GetTipID SetTipID GetTipFlag SetTipFlag GetName SetName GetMemo \
-  GetFilename SetFilename GetData SetData GetDate GetStartTime GetEndTime GetEntryDay SetEntryDay GetLimitDay \
-  GetCheck GetCheckDate GetPriority GetSecret GetHoliday GetDayofWeek GetDisplayString GetDisplayStart \
-  GetDisplayPosition SetDisplayPosition SetDisplayDate GetFileModifiedTime SetFileModifiedTime \
-  GetParentPlanFukuro SetParentPlanFukuro GetDBName GetDBLocation IsFileExist GetPasswd BeginAdviseData \
-  EstFileReadLong EstFileWriteLong
 # The time bar, with the argument types of its operations (m DWORD, s short).
 for m in C1ElP8CWEXAObjiii D1Ev 12SetTimeRangeEii 14SetCurrentDateE8CPIMTime \
          8InitDataE8CPIMTimeP19CPIMDayScheduleData 11SetWEXADBIDEl8CPIMTime \
