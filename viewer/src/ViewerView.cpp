@@ -1,6 +1,7 @@
 #include "ViewerView.h"
 
 #include <mbstring.h>
+#include <new>
 #include <shlobj.h>
 
 #include <string>
@@ -641,12 +642,16 @@ void CViewerView::OnSendIrTranP()
         return;
     CStringList paths;
     paths.AddTail(doc->m_pPicture->GetSavePath());
-    auto* dialog = new CSendImageDlg(this);
+    // The sending library's dialog is its own and may be larger than its header tells: it
+    // is made in room to spare and called and destroyed by name, never through a table of
+    // virtual functions that another build of the library may lay out otherwise.
+    alignas(16) unsigned char room[sizeof(CSendImageDlg) + 4096];
+    CSendImageDlg* dialog = new (room) CSendImageDlg(this);
     {
         CRuxModal modal(m_rux);
-        dialog->SendImage(&paths);
+        dialog->CSendImageDlg::SendImage(&paths);
     }
-    delete dialog;
+    dialog->CSendImageDlg::~CSendImageDlg();
 }
 
 void CViewerView::OnUpdateSendIrTranP(CCmdUI* pCmdUI)

@@ -3,7 +3,8 @@
 //
 // Calling convention: a C++ class of the class library's kind, exported whole; members use
 // the compiler's default member convention (thiscall). The list of paths is the class
-// library's CStringList.
+// library's CStringList. The viewer calls the constructor, SendImage and the destructor
+// by name, in room of its own, and relies on no size or virtual table of the class.
 //
 // This stand-in shows no window and sends nothing: it records the paths it was given, in
 // order, for the process (BolixGetSentPaths, a C function exported by its plain name).
